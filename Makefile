@@ -1,0 +1,31 @@
+# Each target does its own set-up on a fresh Debian machine.
+.PHONY: test run bench fuzz deps clean
+
+deps:
+	@scripts/install-deps.sh
+
+test: deps
+	cmake --preset dev
+	cmake --build --preset dev
+	ctest --preset dev
+
+run: deps
+	@if [ -f src/desktop/CMakeLists.txt ]; then \
+	  scripts/run-desktop.sh; \
+	else \
+	  echo "The desktop host is not built yet: there is nothing to run." >&2; \
+	  exit 1; \
+	fi
+
+bench: deps
+	cmake --preset release
+	cmake --build --preset release
+	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b; done
+
+fuzz:
+	@scripts/install-deps.sh clang libclang-rt-14-dev
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+
+clean:
+	rm -rf build

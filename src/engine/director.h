@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/ref.h"
+#include "engine/scheduler.h"
+#include "engine/types.h"
+
+namespace engine {
+
+class Scene;
+
+// Owns the running scene, the scheduler, the action manager and the touch
+// dispatcher, and advances the world one frame at a time with `tick`.
+// The design area is 720 units wide; its height follows the frame's aspect
+// ratio so that the whole design area is shown.
+class Director {
+public:
+    static constexpr float kDesignWidth = 720.0f;
+
+    static Director* getInstance();
+
+    // The host's frame (window or screen) size in pixels.
+    void setFrameSize(const Size& pixels);
+    const Size& getFrameSize() const { return frameSize_; }
+    // Design resolution: width 720, height 720 * frame height / frame width.
+    Size getWinSize() const;
+    Size getVisibleSize() const { return getWinSize(); }
+    // Design units to pixels under show-all: one factor for both axes.
+    float getContentScale() const;
+
+    void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+    double getAnimationInterval() const { return animationInterval_; }
+    // The frame loop: a host calls `tick` only while it is animating.
+    void startAnimation() { animating_ = true; }
+    void stopAnimation() { animating_ = false; }
+    bool isAnimating() const { return animating_; }
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayStats() const { return displayStats_; }
+
+    // Makes `scene` the running scene at once (exit of the old, enter of the new).
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene) { runWithScene(scene); }
+    Scene* getRunningScene() const { return runningScene_; }
+
+    Scheduler* getScheduler() { return &scheduler_; }
+
+    // One frame: timers and actions, per-frame updates, the layout pass,
+    // render (when a renderer is set), then drain the autorelease pool.
+    void tick(float dt);
+    // Runs `tick(step)` until `seconds` of virtual time have passed.
+    void advance(float seconds, float step = 1.0f / 30.0f);
+    double getTotalTime() const { return totalTime_; }
+    unsigned long long getFrameCount() const { return frameCount_; }
+
+    // Desktop host: draws the running scene once per tick.
+    void setRenderer(std::function<void(Scene*)> renderer) { renderer_ = std::move(renderer); }
+    // Called after the timers of each tick (the layout loader installs its layout pass here).
+    void setLayoutPass(std::function<void(Scene*)> pass) { layoutPass_ = std::move(pass); }
+
+private:
+    Director();
+    Size frameSize_{720, 1280};
+    double animationInterval_ = 1.0 / 60.0;
+    bool animating_ = true;
+    bool displayStats_ = false;
+    Scene* runningScene_ = nullptr;
+    Scheduler scheduler_;
+    double totalTime_ = 0;
+    unsigned long long frameCount_ = 0;
+    std::function<void(Scene*)> renderer_;
+    std::function<void(Scene*)> layoutPass_;
+};
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Resource look-up and the app's writable directory.
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+
+    // Resource search paths, searched in order; relative names are resolved
+    // against them.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    // Full path of a resource, or "" when no search path holds it. An
+    // absolute path that exists is returned as it is.
+    std::string fullPathForFilename(const std::string& filename) const;
+
+    // Whole file as bytes; empty when missing or unreadable.
+    std::vector<unsigned char> getDataFromFile(const std::string& filename) const;
+    std::string getStringFromFile(const std::string& filename) const;
+
+    // Ends with "/". Defaults to the per-user data directory on desktop
+    // ($XDG_DATA_HOME/vantrel or ~/.local/share/vantrel).
+    std::string getWritablePath() const;
+    void setWritablePath(const std::string& path);
+
+    bool isFileExist(const std::string& path) const;
+    bool isDirectoryExist(const std::string& path) const;
+    // Creates the directory and its missing parents.
+    bool createDirectory(const std::string& path) const;
+    bool removeFile(const std::string& path) const;
+    // Replaces the file's content atomically: temp file, fsync, rename. A
+    // reader sees either the old content or the new, never a mix.
+    bool writeDataToFile(const unsigned char* bytes, std::size_t length,
+                         const std::string& path) const;
+    bool writeStringToFile(const std::string& text, const std::string& path) const;
+
+private:
+    FileUtils();
+    std::vector<std::string> searchPaths_;
+    std::string writablePath_;
+};
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ref.h"
+#include "engine/scheduler.h"
+#include "engine/types.h"
+
+namespace engine {
+
+class Action;
+
+// A scene-graph node. A parent holds one reference to each child; children
+// are kept sorted by local z-order, stable for equal z (order of insertion).
+// Attaching to a running tree runs `onEnter` down the subtree, detaching runs
+// `onExit`; clean-up stops every action, timer and per-frame update of the
+// node and all its descendants.
+class Node : public Ref {
+public:
+    static Node* create();
+    virtual bool init();
+    ~Node() override;
+
+    // Hierarchy.
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    Node* getChildByName(std::string_view name) const;
+    Node* getChildByTag(int tag) const;
+    const std::vector<Node*>& getChildren() const { return children_; }
+    std::size_t getChildrenCount() const { return children_.size(); }
+    Node* getParent() const { return parent_; }
+    virtual void removeChild(Node* child, bool cleanup = true);
+    void removeChildByName(std::string_view name, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    virtual void removeAllChildren();
+    void removeAllChildrenWithCleanup(bool cleanup);
+    void removeFromParent();
+    void removeFromParentAndCleanup(bool cleanup);
+
+    void setLocalZOrder(int z);
+    int getLocalZOrder() const { return localZOrder_; }
+
+    // Properties.
+    void setName(const std::string& name) { name_ = name; }
+    const std::string& getName() const { return name_; }
+    void setTag(int tag) { tag_ = tag; }
+    int getTag() const { return tag_; }
+    virtual void setPosition(const Vec2& position) { position_ = position; }
+    void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
+    const Vec2& getPosition() const { return position_; }
+    float getPositionX() const { return position_.x; }
+    float getPositionY() const { return position_.y; }
+    void setPositionX(float x) { setPosition(Vec2{x, position_.y}); }
+    void setPositionY(float y) { setPosition(Vec2{position_.x, y}); }
+    void setAnchorPoint(const Vec2& anchor) { anchorPoint_ = anchor; }
+    const Vec2& getAnchorPoint() const { return anchorPoint_; }
+    virtual void setContentSize(const Size& size) { contentSize_ = size; }
+    const Size& getContentSize() const { return contentSize_; }
+    void setRotation(float degrees) { rotation_ = degrees; }
+    float getRotation() const { return rotation_; }
+    void setScale(float scale) { scale_ = scale; }
+    float getScale() const { return scale_; }
+    virtual void setColor(const Color4B& color) { color_ = color; }
+    const Color4B& getColor() const { return color_; }
+    void setOpacity(std::uint8_t opacity) { color_.a = opacity; }
+    std::uint8_t getOpacity() const { return color_.a; }
+    virtual void setVisible(bool visible) { visible_ = visible; }
+    bool isVisible() const { return visible_; }
+    // A node visible and with every ancestor visible.
+    bool isVisibleInTree() const;
+
+    // Geometry. Positions are in the parent's space; the anchor point is a
+    // fraction of the content size. Rotation and scale apply around the anchor.
+    Rect getBoundingBox() const;
+    Vec2 convertToWorldSpace(const Vec2& local) const;
+    Vec2 convertToNodeSpace(const Vec2& world) const;
+
+    // Life in the running tree.
+    bool isRunning() const { return running_; }
+    virtual void onEnter();
+    virtual void onExit();
+    // Stops actions, timers and updates of this node and all descendants.
+    virtual void cleanup();
+
+    // Timers and updates on this node (the engine scheduler with this node as target).
+    void scheduleOnce(Scheduler::Callback callback, float delay, const std::string& key);
+    void schedule(Scheduler::Callback callback, float interval, unsigned runs, float delay,
+                  const std::string& key);
+    void unschedule(const std::string& key);
+    bool isScheduled(const std::string& key) const;
+    void unscheduleAllCallbacks();
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    virtual void update(float dt);
+
+    // Actions.
+    Action* runAction(Action* action);
+    void stopAllActions();
+    std::size_t getNumberOfRunningActions() const;
+
+    // Click-callback lookup used by the layout loader: a node that answers
+    // returns the handler for a callback name written in a layout file.
+    using ClickCallback = std::function<void(Node* sender)>;
+    virtual bool answersCallbackLookup() const { return false; }
+    virtual ClickCallback onLocateClickCallback(const std::string& callbackName);
+
+    // Kind tests without RTTI lookups at call sites.
+    virtual bool isTextLabel() const { return false; }
+    virtual bool isWidget() const { return false; }
+
+    // Order of insertion among siblings, for stable z sorting and touch order.
+    std::uint64_t getOrderOfArrival() const { return orderOfArrival_; }
+
+    Node() = default;
+
+private:
+    std::string name_;
+    int tag_ = -1;
+    int localZOrder_ = 0;
+    std::uint64_t orderOfArrival_ = 0;
+    Vec2 position_;
+    Vec2 anchorPoint_;
+    Size contentSize_;
+    float rotation_ = 0;
+    float scale_ = 1;
+    Color4B color_;
+    bool visible_ = true;
+    bool running_ = false;
+    Node* parent_ = nullptr;
+    std::vector<Node*> children_;
+
+    void insertChild(Node* child, int localZOrder);
+    void sortChildren();
+    void detachChild(Node* child, bool cleanup);
+};
+
+}  // namespace engine
