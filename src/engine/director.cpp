@@ -1,0 +1,80 @@
+#include "engine/director.h"
+
+#include "engine/action.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+Director* Director::getInstance() {
+    // Lives for the whole process, like every singleton of the app.
+    static Director* instance = new Director();
+    return instance;
+}
+
+Director::Director() = default;
+
+void Director::setFrameSize(const Size& pixels) {
+    if (pixels.width > 0 && pixels.height > 0) {
+        frameSize_ = pixels;
+    }
+    if (runningScene_) {
+        runningScene_->setContentSize(getWinSize());
+    }
+}
+
+Size Director::getWinSize() const {
+    return Size{kDesignWidth, kDesignWidth * frameSize_.height / frameSize_.width};
+}
+
+float Director::getContentScale() const { return frameSize_.width / kDesignWidth; }
+
+void Director::runWithScene(Scene* scene) {
+    if (scene == runningScene_) {
+        return;
+    }
+    Scene* old = runningScene_;
+    if (scene) {
+        scene->retain();
+        scene->setContentSize(getWinSize());
+    }
+    runningScene_ = scene;
+    if (old) {
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+        old->release();
+    }
+    if (scene) {
+        scene->onEnter();
+    }
+}
+
+void Director::tick(float dt) {
+    if (dt < 0) {
+        dt = 0;
+    }
+    ActionManager::getInstance().update(dt);
+    scheduler_.update(dt);
+    if (layoutPass_ && runningScene_) {
+        layoutPass_(runningScene_);
+    }
+    if (renderer_ && runningScene_) {
+        renderer_(runningScene_);
+    }
+    totalTime_ += dt;
+    ++frameCount_;
+    AutoreleasePool::getInstance().drain();
+}
+
+void Director::advance(float seconds, float step) {
+    if (step <= 0) {
+        step = 1.0f / 30.0f;
+    }
+    double left = seconds;
+    while (left > 1e-6) {
+        const float dt = left < step ? static_cast<float>(left) : step;
+        tick(dt);
+        left -= dt;
+    }
+}
+
+}  // namespace engine
