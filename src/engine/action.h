@@ -11,7 +11,7 @@ class Node;
 // A change of a node over time. The action manager steps every running
 // action once per tick; a finished action is dropped.
 class Action : public Ref {
-public:
+  public:
     virtual bool init() { return true; }
     // Called once when the action starts on `target`.
     virtual void startWithTarget(Node* target) { target_ = target; }
@@ -20,14 +20,14 @@ public:
     virtual bool isDone() const = 0;
     Node* getTarget() const { return target_; }
 
-protected:
+  protected:
     Node* target_ = nullptr;
 };
 
 // Runs the actions of every node. A node stops its own actions on clean-up
 // and on destruction, so the manager never holds a dead target.
 class ActionManager {
-public:
+  public:
     static ActionManager& getInstance();
     // Takes a reference to `action` and starts it on `target`.
     void addAction(Action* action, Node* target);
@@ -35,7 +35,7 @@ public:
     std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
     void update(float dt);
 
-private:
+  private:
     struct Entry {
         Action* action = nullptr;
         Node* target = nullptr;

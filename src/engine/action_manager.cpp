@@ -55,7 +55,8 @@ void ActionManager::update(float dt) {
 void ActionManager::compact() {
     std::vector<Action*> finished;
     std::erase_if(entries_, [&finished](const Entry& entry) {
-        if (entry.removed) finished.push_back(entry.action);
+        if (entry.removed)
+            finished.push_back(entry.action);
         return entry.removed;
     });
     for (Action* action : finished) {

@@ -26,7 +26,9 @@ Size Director::getWinSize() const {
     return Size{kDesignWidth, kDesignWidth * frameSize_.height / frameSize_.width};
 }
 
-float Director::getContentScale() const { return frameSize_.width / kDesignWidth; }
+float Director::getContentScale() const {
+    return frameSize_.width / kDesignWidth;
+}
 
 void Director::runWithScene(Scene* scene) {
     if (scene == runningScene_) {
@@ -39,7 +41,8 @@ void Director::runWithScene(Scene* scene) {
     }
     runningScene_ = scene;
     if (old) {
-        if (old->isRunning()) old->onExit();
+        if (old->isRunning())
+            old->onExit();
         old->cleanup();
         old->release();
     }

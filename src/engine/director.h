@@ -15,7 +15,7 @@ class Scene;
 // The design area is 720 units wide; its height follows the frame's aspect
 // ratio so that the whole design area is shown.
 class Director {
-public:
+  public:
     static constexpr float kDesignWidth = 720.0f;
 
     static Director* getInstance();
@@ -58,7 +58,7 @@ public:
     // Called after the timers of each tick (the layout loader installs its layout pass here).
     void setLayoutPass(std::function<void(Scene*)> pass) { layoutPass_ = std::move(pass); }
 
-private:
+  private:
     Director();
     Size frameSize_{720, 1280};
     double animationInterval_ = 1.0 / 60.0;

@@ -16,31 +16,39 @@ std::uint64_t nextOrderOfArrival() {
     return ++counter;
 }
 
-Scheduler& scheduler() { return *Director::getInstance()->getScheduler(); }
+Scheduler& scheduler() {
+    return *Director::getInstance()->getScheduler();
+}
 
 // Children retained for the length of a walk, so that a handler that removes
 // nodes cannot free one that the walk still has to visit.
 class RetainedChildren {
-public:
+  public:
     explicit RetainedChildren(const std::vector<Node*>& children) : nodes_(children) {
-        for (Node* node : nodes_) node->retain();
+        for (Node* node : nodes_)
+            node->retain();
     }
     ~RetainedChildren() {
-        for (Node* node : nodes_) node->release();
+        for (Node* node : nodes_)
+            node->release();
     }
     RetainedChildren(const RetainedChildren&) = delete;
     RetainedChildren& operator=(const RetainedChildren&) = delete;
     const std::vector<Node*>& nodes() const { return nodes_; }
 
-private:
+  private:
     std::vector<Node*> nodes_;
 };
 
 }  // namespace
 
-Node* Node::create() { return createAutoreleased<Node>(); }
+Node* Node::create() {
+    return createAutoreleased<Node>();
+}
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 Node::~Node() {
     // Nothing may keep running on a dead node.
@@ -52,7 +60,9 @@ Node::~Node() {
     }
 }
 
-void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->localZOrder_ : 0);
+}
 
 void Node::addChild(Node* child, int localZOrder) {
     if (!child || child->parent_ || child == this) {
@@ -83,7 +93,8 @@ void Node::insertChild(Node* child, int localZOrder) {
 
 void Node::sortChildren() {
     std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
-        if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
+        if (a->localZOrder_ != b->localZOrder_)
+            return a->localZOrder_ < b->localZOrder_;
         return a->orderOfArrival_ < b->orderOfArrival_;
     });
 }
@@ -97,14 +108,16 @@ void Node::setLocalZOrder(int z) {
 
 Node* Node::getChildByName(std::string_view name) const {
     for (Node* child : children_) {
-        if (child->name_ == name) return child;
+        if (child->name_ == name)
+            return child;
     }
     return nullptr;
 }
 
 Node* Node::getChildByTag(int tag) const {
     for (Node* child : children_) {
-        if (child->tag_ == tag) return child;
+        if (child->tag_ == tag)
+            return child;
     }
     return nullptr;
 }
@@ -142,9 +155,13 @@ void Node::removeChildByName(std::string_view name, bool cleanup) {
     removeChild(getChildByName(name), cleanup);
 }
 
-void Node::removeChildByTag(int tag, bool cleanup) { removeChild(getChildByTag(tag), cleanup); }
+void Node::removeChildByTag(int tag, bool cleanup) {
+    removeChild(getChildByTag(tag), cleanup);
+}
 
-void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void Node::removeAllChildren() {
+    removeAllChildrenWithCleanup(true);
+}
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     RetainedChildren walk(children_);
@@ -153,7 +170,9 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     }
 }
 
-void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+void Node::removeFromParent() {
+    removeFromParentAndCleanup(true);
+}
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (parent_) {
@@ -163,7 +182,8 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 
 bool Node::isVisibleInTree() const {
     for (const Node* node = this; node; node = node->parent_) {
-        if (!node->visible_) return false;
+        if (!node->visible_)
+            return false;
     }
     return true;
 }
@@ -206,17 +226,25 @@ void Node::schedule(Scheduler::Callback callback, float interval, unsigned runs,
     scheduler().schedule(std::move(callback), this, interval, runs, delay, key);
 }
 
-void Node::unschedule(const std::string& key) { scheduler().unschedule(key, this); }
+void Node::unschedule(const std::string& key) {
+    scheduler().unschedule(key, this);
+}
 
-bool Node::isScheduled(const std::string& key) const { return scheduler().isScheduled(key, this); }
+bool Node::isScheduled(const std::string& key) const {
+    return scheduler().isScheduled(key, this);
+}
 
-void Node::unscheduleAllCallbacks() { scheduler().unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() {
+    scheduler().unscheduleAllForTarget(this);
+}
 
 void Node::scheduleUpdate() {
     scheduler().scheduleUpdate(this, [this](float dt) { update(dt); });
 }
 
-void Node::unscheduleUpdate() { scheduler().unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    scheduler().unscheduleUpdate(this);
+}
 
 void Node::update(float /*dt*/) {}
 
@@ -227,7 +255,9 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { ActionManager::getInstance().removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    ActionManager::getInstance().removeAllActionsFromTarget(this);
+}
 
 std::size_t Node::getNumberOfRunningActions() const {
     return ActionManager::getInstance().getNumberOfRunningActionsInTarget(this);

@@ -20,7 +20,7 @@ class Action;
 // `onExit`; clean-up stops every action, timer and per-frame update of the
 // node and all its descendants.
 class Node : public Ref {
-public:
+  public:
     static Node* create();
     virtual bool init();
     ~Node() override;
@@ -118,7 +118,7 @@ public:
 
     Node() = default;
 
-private:
+  private:
     std::string name_;
     int tag_ = -1;
     int localZOrder_ = 0;

@@ -29,7 +29,9 @@ AutoreleasePool& AutoreleasePool::getInstance() {
     return pool;
 }
 
-void AutoreleasePool::add(Ref* object) { objects_.push_back(object); }
+void AutoreleasePool::add(Ref* object) {
+    objects_.push_back(object);
+}
 
 void AutoreleasePool::drain() {
     // A destructor may autorelease further objects; keep going until empty.

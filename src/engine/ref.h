@@ -10,7 +10,7 @@ namespace engine {
 // so an object nobody retains is destroyed when the pool drains at the end of
 // the frame.
 class Ref {
-public:
+  public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
@@ -22,33 +22,34 @@ public:
     Ref* autorelease();
     unsigned getReferenceCount() const { return referenceCount_; }
 
-protected:
+  protected:
     Ref() = default;
 
-private:
+  private:
     unsigned referenceCount_ = 1;
 };
 
 // References handed over by `autorelease`, released together by `drain`.
 // The director drains it at the end of every tick.
 class AutoreleasePool {
-public:
+  public:
     static AutoreleasePool& getInstance();
     void add(Ref* object);
     void drain();
     std::size_t size() const { return objects_.size(); }
 
-private:
+  private:
     std::vector<Ref*> objects_;
 };
 
 // Owning handle that retains on copy and releases on destruction.
 template <class T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
     RefPtr(T* object) : object_(object) {  // NOLINT(google-explicit-constructor)
-        if (object_) object_->retain();
+        if (object_)
+            object_->retain();
     }
     RefPtr(const RefPtr& other) : RefPtr(other.object_) {}
     RefPtr(RefPtr&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
@@ -59,7 +60,8 @@ public:
         return *this;
     }
     ~RefPtr() {
-        if (object_) object_->release();
+        if (object_)
+            object_->release();
     }
     T* get() const { return object_; }
     T* operator->() const { return object_; }
@@ -67,7 +69,7 @@ public:
     explicit operator bool() const { return object_ != nullptr; }
     void reset() { *this = RefPtr(); }
 
-private:
+  private:
     T* object_ = nullptr;
 };
 

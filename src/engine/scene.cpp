@@ -4,14 +4,18 @@
 
 namespace engine {
 
-Scene* Scene::create() { return createAutoreleased<Scene>(); }
+Scene* Scene::create() {
+    return createAutoreleased<Scene>();
+}
 
 bool Scene::init() {
     setContentSize(Director::getInstance()->getWinSize());
     return true;
 }
 
-Layer* Layer::create() { return createAutoreleased<Layer>(); }
+Layer* Layer::create() {
+    return createAutoreleased<Layer>();
+}
 
 bool Layer::init() {
     setContentSize(Director::getInstance()->getWinSize());

@@ -6,14 +6,14 @@ namespace engine {
 
 // The root of a running tree. Its content size is the window size.
 class Scene : public Node {
-public:
+  public:
     static Scene* create();
     bool init() override;
 };
 
 // A full-window container for a page.
 class Layer : public Node {
-public:
+  public:
     static Layer* create();
     bool init() override;
 };

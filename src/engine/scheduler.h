@@ -16,15 +16,15 @@ namespace engine {
 // scheduler is iterating: changes take effect safely, and a timer scheduled
 // during a tick runs at the earliest on the next tick.
 class Scheduler {
-public:
+  public:
     using Callback = std::function<void(float)>;
     static constexpr unsigned kRepeatForever = std::numeric_limits<unsigned>::max();
 
     // Runs `callback` first after `delay` seconds, then every `interval`
     // seconds, `runs` times in all (kRepeatForever: until cancelled).
     // Scheduling an existing (target, key) replaces that timer.
-    void schedule(Callback callback, const void* target, float interval, unsigned runs,
-                  float delay, const std::string& key);
+    void schedule(Callback callback, const void* target, float interval, unsigned runs, float delay,
+                  const std::string& key);
     // One run after `delay` seconds; a delay of 0 runs on the next tick.
     void scheduleOnce(Callback callback, const void* target, float delay, const std::string& key);
     void unschedule(const std::string& key, const void* target);
@@ -38,7 +38,7 @@ public:
 
     void update(float dt);
 
-private:
+  private:
     struct Timer {
         Callback callback;
         float interval = 0;
