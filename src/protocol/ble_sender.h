@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One queued request: the frame as built (checksum bytes 0) and the outcome
