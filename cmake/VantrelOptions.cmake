@@ -14,3 +14,11 @@ if(VANTREL_SANITIZE)
   target_compile_options(vantrel_options INTERFACE "$<${_vantrel_san_on}:${_vantrel_san_flags}>")
   target_link_options(vantrel_options INTERFACE "$<${_vantrel_san_on}:${_vantrel_san_flags}>")
 endif()
+
+if(VANTREL_FUZZ)
+  # Coverage instrumentation for every library; the fuzz executables add
+  # the libFuzzer driver itself.
+  set(_vantrel_fuzz_flags -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(vantrel_options INTERFACE ${_vantrel_fuzz_flags})
+  target_link_options(vantrel_options INTERFACE -fsanitize=address,undefined)
+endif()
