@@ -54,10 +54,23 @@ Node::~Node() {
     // Nothing may keep running on a dead node.
     ActionManager::getInstance().removeAllActionsFromTarget(this);
     scheduler().unscheduleAllForTarget(this);
+    if (uiData_) {
+        uiData_->release();
+    }
     for (Node* child : children_) {
         child->parent_ = nullptr;
         child->release();
     }
+}
+
+void Node::setUiData(Ref* data) {
+    if (data) {
+        data->retain();
+    }
+    if (uiData_) {
+        uiData_->release();
+    }
+    uiData_ = data;
 }
 
 void Node::addChild(Node* child) {

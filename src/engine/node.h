@@ -116,6 +116,12 @@ class Node : public Ref {
     // Order of insertion among siblings, for stable z sorting and touch order.
     std::uint64_t getOrderOfArrival() const { return orderOfArrival_; }
 
+    // Per-node data of the UI layer (touch listeners, layout rules). The node
+    // holds one reference to it and releases it when destroyed, so nothing
+    // of the UI layer outlives its node.
+    Ref* getUiData() const { return uiData_; }
+    void setUiData(Ref* data);
+
     Node() = default;
 
   private:
@@ -133,6 +139,7 @@ class Node : public Ref {
     bool running_ = false;
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
+    Ref* uiData_ = nullptr;
 
     void insertChild(Node* child, int localZOrder);
     void sortChildren();
