@@ -10,10 +10,11 @@ namespace engine {
 // Key-value settings with string, integer and byte values, kept in an SQLite
 // database in the writable directory. Every write is committed before the
 // call returns, so a crash never loses or tears a value. Byte values are kept
-// in fixed-size chunks so that `appendBytes` costs the same whatever the
-// value's length.
+// in fixed-size chunks so that `appendDataForKey` costs the same whatever
+// the value's length. Each key holds one value of one kind: a set of any
+// kind replaces it, and a typed read of another kind gives the fallback.
 class SettingsStore {
-public:
+  public:
     // The store of the app: "settings.db" in the writable directory, opened
     // on first use.
     static SettingsStore* getInstance();
@@ -40,13 +41,15 @@ public:
     std::vector<unsigned char> getDataForKey(const std::string& key);
     std::size_t getDataSizeForKey(const std::string& key);
     bool setDataForKey(const std::string& key, const unsigned char* bytes, std::size_t length);
-    // Extends the byte value by `bytes` (creating it when absent).
+    // Extends the byte value by `bytes` (creating it when absent); false,
+    // changing nothing, when the key holds a string or an integer.
     bool appendDataForKey(const std::string& key, const unsigned char* bytes, std::size_t length);
 
     bool hasKey(const std::string& key);
+    // True when the key holds nothing afterwards, absent before included.
     bool deleteValueForKey(const std::string& key);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string path_;
