@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace sim {
+
+// What the simulated scanner does wrong with one request.
+struct Fault {
+    enum class Kind {
+        None,        // answer normally
+        DropReply,   // act on the request but send no reply
+        Delay,       // reply `delay` seconds later than usual
+        Corrupt,     // reply with one data digit changed (the frame stays well-formed text)
+        DropPiece,   // leave out one notification piece of the reply
+        Disconnect,  // drop the link instead of replying
+        PowerOff,    // switch off instead of replying (drops the link, stops advertising)
+    };
+
+    Kind kind = Kind::None;
+    float delay = 0;  // Delay only
+    int piece = -1;   // DropPiece only: index of the piece left out; -1 the last
+
+    static Fault none() { return {}; }
+    static Fault dropReply() { return {Kind::DropReply}; }
+    static Fault delayed(float seconds) { return {Kind::Delay, seconds}; }
+    static Fault corrupt() { return {Kind::Corrupt}; }
+    static Fault dropPiece(int index = -1) { return {Kind::DropPiece, 0, index}; }
+    static Fault disconnect() { return {Kind::Disconnect}; }
+    static Fault powerOff() { return {Kind::PowerOff}; }
+};
+
+// Chooses the fault for one request; gets the request's byte frame.
+using FaultHook = std::function<Fault(const std::vector<unsigned char>& request)>;
+
+}  // namespace sim
