@@ -16,7 +16,7 @@ namespace {
 
 // Byte values live in rows of exactly this many bytes (the last one padded),
 // so an append touches one or two rows whatever the value's length.
-constexpr std::int64_t kChunkSize = 64 * 1024;
+constexpr std::int64_t kChunkSize = std::int64_t{64} * 1024;
 
 // Beyond this a stored length is taken as damage, not as a size to reserve.
 constexpr std::int64_t kMaxReserve = std::int64_t{1} << 31;

@@ -208,8 +208,8 @@ TEST_F(FileUtilsTest, WriteFailsWhereItCannotWrite) {
 // left behind, must be exactly one of the two contents.
 TEST_F(FileUtilsTest, ReplaceIsNeverTorn) {
     const std::string path = dir_ / "log.bin";
-    const std::string first(96 * 1024, 'A');
-    const std::string second = std::string(70 * 1024, 'B') + "end";
+    const std::string first(std::size_t{96} * 1024, 'A');
+    const std::string second = std::string(std::size_t{70} * 1024, 'B') + "end";
     ASSERT_TRUE(files_->writeStringToFile(first, path));
 
     // Varying how many replacements pass before the kill lands it at

@@ -18,7 +18,7 @@ using engine_store::TempDir;
 using Bytes = std::vector<unsigned char>;
 
 // Values are stored in 64 KiB rows; sizes around that catch seam errors.
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 
 Bytes patternBytes(std::size_t length, std::uint32_t seed) {
     Bytes bytes(length);
@@ -68,7 +68,7 @@ TEST_F(SettingsStoreTest, EveryKindSurvivesReopen) {
 }
 
 TEST_F(SettingsStoreTest, TenMegabyteValueRoundTripsAndShrinks) {
-    const Bytes big = patternBytes(10 * 1024 * 1024 + 123, 2);
+    const Bytes big = patternBytes(std::size_t{10} * 1024 * 1024 + 123, 2);
     {
         auto store = open();
         ASSERT_TRUE(store->setDataForKey("big", big.data(), big.size()));

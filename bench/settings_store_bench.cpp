@@ -1,0 +1,126 @@
+// The tag log grows by one 120-byte record per tag read; these measure one
+// append (and one append followed by reading the whole log back) at several
+// log lengths. The per-append cost should not grow with the length.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/settings_store.h"
+
+namespace {
+
+constexpr std::size_t kRecordSize = 120;
+const std::string kKey = "Reader_tag_data";
+
+// Every so many appends the log is put back to its starting length, so the
+// length measured stays the one named.
+constexpr std::int64_t kRestoreEvery = 100;
+
+std::vector<unsigned char> records(std::size_t count) {
+    std::vector<unsigned char> bytes(count * kRecordSize);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<unsigned char>(i * 31 + i / kRecordSize);
+    }
+    return bytes;
+}
+
+class ScratchStore {
+  public:
+    explicit ScratchStore(const std::vector<unsigned char>& initial) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            dir_ = pattern;
+            store_ = std::make_unique<engine::SettingsStore>(dir_ + "/settings.db");
+        }
+        initial_ = initial;
+        ok_ = store_ && store_->isOpen() && restore();
+    }
+    ~ScratchStore() {
+        store_.reset();
+        if (!dir_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir_, ignored);
+        }
+    }
+    ScratchStore(const ScratchStore&) = delete;
+    ScratchStore& operator=(const ScratchStore&) = delete;
+
+    bool ok() const { return ok_; }
+    engine::SettingsStore& store() { return *store_; }
+    bool restore() { return store_->setDataForKey(kKey, initial_.data(), initial_.size()); }
+
+  private:
+    std::string dir_;
+    std::unique_ptr<engine::SettingsStore> store_;
+    std::vector<unsigned char> initial_;
+    bool ok_ = false;
+};
+
+void runAppends(benchmark::State& state, bool readBack) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    ScratchStore scratch(records(count));
+    if (!scratch.ok()) {
+        state.SkipWithError("cannot open a scratch store");
+        return;
+    }
+    const std::vector<unsigned char> record = records(1);
+    std::int64_t done = 0;
+    for (auto _ : state) {
+        if (!scratch.store().appendDataForKey(kKey, record.data(), record.size())) {
+            state.SkipWithError("append failed");
+            break;
+        }
+        if (readBack) {
+            std::vector<unsigned char> whole = scratch.store().getDataForKey(kKey);
+            benchmark::DoNotOptimize(whole.data());
+        }
+        if (++done % kRestoreEvery == 0) {
+            state.PauseTiming();
+            scratch.restore();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["records"] = static_cast<double>(count);
+}
+
+void BM_Append(benchmark::State& state) {
+    runAppends(state, false);
+}
+void BM_AppendThenReadWhole(benchmark::State& state) {
+    runAppends(state, true);
+}
+
+void BM_ReadWhole(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    ScratchStore scratch(records(count));
+    if (!scratch.ok()) {
+        state.SkipWithError("cannot open a scratch store");
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<unsigned char> whole = scratch.store().getDataForKey(kKey);
+        benchmark::DoNotOptimize(whole.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(count * kRecordSize));
+    state.counters["records"] = static_cast<double>(count);
+}
+
+BENCHMARK(BM_Append)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendThenReadWhole)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadWhole)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
