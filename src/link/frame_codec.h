@@ -40,7 +40,7 @@ int hexDigitValue(unsigned char c);
 // The checksum of frame bytes 1 .. n-4 (0 when n < 5).
 unsigned short frameChecksum(const unsigned char* frame, int n);
 
-// Byte frame of n bytes (n >= 2) to its text frame; writes 2n - 2 characters.
+// Byte frame of n bytes (n >= 4) to its text frame; writes 2n - 2 characters.
 // The checksum is computed afresh; the checksum positions of `frame` are not read.
 void changeCharToAssic(const unsigned char* frame, int n, unsigned char* text, int& textLen);
 

@@ -1,0 +1,264 @@
+#include "link/ble_handler.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/director.h"
+#include "engine/settings_store.h"
+#include "link/public_ref.h"
+#include "link/zet_bluetooth.h"
+#include "protocol/ble_receiver.h"
+#include "protocol/ble_sender.h"
+
+namespace {
+
+// The characters 1 and 2 of a frame carry its length byte.
+constexpr int kLengthByteEnd = 3;
+
+auto byUuid(const std::string& uuid) {
+    return [&uuid](const BLEInfo& info) { return info.uuid == uuid; };
+}
+
+void resetReassembly(ReceiveInfo& entry) {
+    entry.isReceiving = false;
+    entry.receivedLength = 0;
+    entry.expectedLength = 0;
+}
+
+}  // namespace
+
+BLEHandler* BLEHandler::getInstance() {
+    static BLEHandler* instance = [] {
+        BLEHandler* handler = create();
+        handler->retain();
+        return handler;
+    }();
+    return instance;
+}
+
+BLEHandler* BLEHandler::create() {
+    auto* handler = new BLEHandler();
+    if (!handler->init()) {
+        delete handler;
+        return nullptr;
+    }
+    handler->autorelease();
+    return handler;
+}
+
+bool BLEHandler::init() {
+    ZetBlueTooth* bridge = ZetBlueTooth::getInstance();
+    bridge->setBTPowerBackFun([this](bool on) { onPower(on); });
+    bridge->setScanBackFun([this](const BLEInfo& info) { onScan(info); });
+    bridge->setConnectBackFun([this](const std::string& name, const std::string& uuid,
+                                     bool connected) { onConnection(name, uuid, connected); });
+    bridge->setReadDataBackFun([this](const std::string& name, const std::string& uuid,
+                                      unsigned char* data,
+                                      int len) { onData(name, uuid, data, len); });
+    bridge->scannedDevices.clear();
+    bridge->doStartScan();
+    return true;
+}
+
+void BLEHandler::connectDevice(std::string uuid) {
+    const auto connected = std::find_if(devices.begin(), devices.end(), [](const BLEInfo& info) {
+        return info.state == BLEInfo::kConnected;
+    });
+    if (connected != devices.end()) {
+        disconnectDevice(connected->uuid);
+    }
+    ZetBlueTooth::getInstance()->connectBLE(std::move(uuid));
+}
+
+void BLEHandler::disconnectDevice(std::string uuid) {
+    const auto found = std::find_if(devices.begin(), devices.end(), byUuid(uuid));
+    if (found != devices.end()) {
+        devices.erase(found);
+    }
+    engine::SettingsStore::getInstance()->setStringForKey(kHaveConnectedUUIDKey, "");
+    if (connectStateBack) {
+        connectStateBack("", uuid, false);
+    }
+    ZetBlueTooth::getInstance()->disConnectBLE(std::move(uuid));
+}
+
+void BLEHandler::cleanScanDevices() {
+    std::erase_if(devices, [](const BLEInfo& info) { return info.state != BLEInfo::kConnected; });
+    // A callback may change `devices`; announce from a copy.
+    const std::vector<BLEInfo> connected = devices;
+    for (const BLEInfo& entry : connected) {
+        if (connectStateBack) {
+            connectStateBack(entry.name, entry.uuid, true);
+        }
+    }
+}
+
+std::string BLEHandler::getConnectedUUID() {
+    for (const BLEInfo& info : devices) {
+        if (info.state == BLEInfo::kConnected) {
+            return info.uuid;
+        }
+    }
+    return "";
+}
+
+bool BLEHandler::sendData(std::string uuid, unsigned char* frame, int n) {
+    if (frame == nullptr || n < 4 || n > frame_codec::kMaxSendFrameBytes) {
+        return false;
+    }
+    unsigned char text[frame_codec::kSendTextCapacity];
+    int textLen = 0;
+    frame_codec::changeCharToAssic(frame, n, text, textLen);
+    return ZetBlueTooth::getInstance()->sendData(std::move(uuid), text, textLen);
+}
+
+void BLEHandler::willEnterForeground() {
+    // Frames held again while these are delivered stay for the next return.
+    std::vector<ReceiveInfo> held;
+    held.swap(heldFrames);
+    if (!frameBack) {
+        return;
+    }
+    for (const ReceiveInfo& entry : held) {
+        deliver(entry.name, entry.uuid, entry.buffer, entry.expectedLength);
+    }
+}
+
+std::string BLEHandler::getHaveConnectedUUID() {
+    return engine::SettingsStore::getInstance()->getStringForKey(kHaveConnectedUUIDKey, "");
+}
+
+void BLEHandler::connectBackTimer(float /*dt*/) {
+    if (connectStateBack) {
+        connectStateBack(currentDevice.name, currentDevice.uuid, true);
+    }
+}
+
+void BLEHandler::onPower(bool on) {
+    devices.clear();
+    if (on) {
+        ZetBlueTooth* bridge = ZetBlueTooth::getInstance();
+        bridge->scannedDevices.clear();
+        bridge->doStartScan();
+    }
+}
+
+void BLEHandler::onScan(const BLEInfo& info) {
+    if (std::any_of(devices.begin(), devices.end(), byUuid(info.uuid))) {
+        return;
+    }
+    const std::string remembered = getHaveConnectedUUID();
+    if (!remembered.empty() && remembered == info.uuid) {
+        connectDevice(info.uuid);
+    }
+    devices.push_back(info);
+    if (deviceFoundBack) {
+        deviceFoundBack(info);
+    }
+}
+
+void BLEHandler::onConnection(const std::string& name, const std::string& uuid, bool connected) {
+    const auto found = std::find_if(devices.begin(), devices.end(), byUuid(uuid));
+    if (found != devices.end()) {
+        found->state = connected ? BLEInfo::kConnected : BLEInfo::kDisconnected;
+    } else if (connected) {
+        devices.push_back(BLEInfo{name, uuid, BLEInfo::kValueFromConnection, BLEInfo::kConnected});
+    }
+
+    BLESender::getInstance()->resetQueues();
+    BLEReceiver::getInstance()->getScanner(uuid)->isConnected = connected;
+
+    if (connected) {
+        engine::SettingsStore::getInstance()->setStringForKey(kHaveConnectedUUIDKey, uuid);
+        currentDevice = BLEInfo{name, uuid, BLEInfo::kValueFromConnection, BLEInfo::kConnected};
+        // The pages learn of the connection on the next tick, once this
+        // native call has returned.
+        engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+        scheduler->unschedule(kConnectedTimerKey, this);
+        scheduler->scheduleOnce([this](float dt) { connectBackTimer(dt); }, this, 0.0f,
+                                kConnectedTimerKey);
+        return;
+    }
+    if (connectStateBack) {
+        connectStateBack(name, uuid, false);
+    }
+}
+
+// Pieces are appended to the scanner's buffer and every complete frame is
+// taken from its front; what is left is the start of the next frame.
+void BLEHandler::onData(const std::string& name, const std::string& uuid, const unsigned char* data,
+                        int len) {
+    if (data == nullptr || len <= 0) {
+        return;
+    }
+    ReceiveInfo& entry = receiveInfos[uuid];
+
+    // A new start mark while a frame is open: the rest of that frame was lost.
+    if (entry.receivedLength > 0 && data[0] == ':') {
+        resetReassembly(entry);
+    }
+    // Nothing is ever written past the buffer: a piece that does not fit
+    // drops the open frame along with itself.
+    if (len > ReceiveInfo::kBufferSize - entry.receivedLength) {
+        resetReassembly(entry);
+        return;
+    }
+    std::memcpy(entry.buffer + entry.receivedLength, data, static_cast<std::size_t>(len));
+    entry.receivedLength += len;
+
+    while (entry.receivedLength >= kLengthByteEnd) {
+        const int high = frame_codec::hexDigitValue(static_cast<unsigned char>(entry.buffer[1]));
+        const int low = frame_codec::hexDigitValue(static_cast<unsigned char>(entry.buffer[2]));
+        // A damaged length digit repeats the previous digit, as in decoding.
+        const int highValue = high < 0 ? 0 : high;
+        const int lowValue = low < 0 ? highValue : low;
+        entry.expectedLength = frame_codec::textLengthForBodyLength(highValue * 16 + lowValue);
+        if (entry.receivedLength < entry.expectedLength) {
+            break;
+        }
+        // Take the frame out before delivering it: the receiver may send, and
+        // the reply may come back into this entry before the call returns.
+        char text[frame_codec::kMaxTextFrameLength];
+        const int frameLength = entry.expectedLength;
+        std::memcpy(text, entry.buffer, static_cast<std::size_t>(frameLength));
+        entry.receivedLength -= frameLength;
+        std::memmove(entry.buffer, entry.buffer + frameLength,
+                     static_cast<std::size_t>(entry.receivedLength));
+        entry.isReceiving = entry.receivedLength > 0;
+        completeFrame(name, uuid, text, frameLength);
+    }
+    // A first piece too short for the length byte waits for the next one.
+    entry.isReceiving = entry.receivedLength > 0;
+    if (entry.receivedLength < kLengthByteEnd) {
+        entry.expectedLength = 0;
+    }
+}
+
+void BLEHandler::completeFrame(const std::string& name, const std::string& uuid, const char* text,
+                               int len) {
+    if (PublicRef::backGround()) {
+        ReceiveInfo held;
+        held.name = name;
+        held.uuid = uuid;
+        std::memcpy(held.buffer, text, static_cast<std::size_t>(len));
+        held.expectedLength = len;
+        held.receivedLength = len;
+        heldFrames.push_back(std::move(held));
+        return;
+    }
+    deliver(name, uuid, text, len);
+}
+
+void BLEHandler::deliver(const std::string& name, const std::string& uuid, const char* text,
+                         int len) {
+    if (!frameBack) {
+        return;
+    }
+    unsigned char bytes[frame_codec::kMaxTextFrameLength / 2 + 1];
+    int byteCount = 0;
+    frame_codec::changeAssicToChar(reinterpret_cast<const unsigned char*>(text), len, bytes,
+                                   byteCount);
+    if (byteCount > 0) {
+        frameBack(name, uuid, bytes, byteCount);
+    }
+}

@@ -1,0 +1,6 @@
+#include "link/public_ref.h"
+
+bool& PublicRef::backGround() {
+    static bool inBackground = false;
+    return inBackground;
+}
