@@ -81,16 +81,13 @@ class FieldReader {
             break;
         }
         const std::size_t k = i + 1;
-        if (k < n && text_[k] == '\n') {
+        if (k + 1 >= n || text_[k] == '\n') {
+            // An LF ends the row; so does the end of the text, and a single
+            // byte left after the quote belongs to no field.
             field.end = k;
             field.endsRow = true;
-        } else if (k + 1 < n && text_[k] == '\r' && text_[k + 1] == '\n') {
+        } else if (text_[k] == '\r' && text_[k + 1] == '\n') {
             field.end = k + 1;
-            field.endsRow = true;
-        } else if (k + 1 >= n) {
-            // Nothing or a single byte follows the closing quote; that byte
-            // belongs to no field.
-            field.end = k;
             field.endsRow = true;
         } else {
             std::size_t s = k;
