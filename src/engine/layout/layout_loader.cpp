@@ -1,0 +1,192 @@
+#include "engine/layout/layout_loader.h"
+
+#include <utility>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/layout/json_values.h"
+#include "engine/layout/layout_properties.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/ui_data.h"
+#include "engine/widgets/widget.h"
+
+namespace engine {
+
+using layout_json::Json;
+
+namespace {
+
+// One load, nested files included.
+struct Load {
+    const LayoutLoader* loader = nullptr;
+    int nodes = 0;
+};
+
+// One file: its root and the click callbacks its widgets name.
+struct FileScope {
+    Node* root = nullptr;
+    std::vector<std::pair<RefPtr<Widget>, std::string>> callbacks;
+};
+
+Node* loadFile(const std::string& filename, int fileDepth, Load& load);
+
+Node* makeNode(const std::string& className, const LayoutLoader& loader) {
+    if (NodeReader* reader = loader.findReader(className + "Reader")) {
+        return reader->createNode();
+    }
+    return createBuiltInNode(className);
+}
+
+Node* build(const Json& d, int fileDepth, int nodeDepth, FileScope& scope, Load& load) {
+    if (!d.is_object() || nodeDepth > LayoutLoader::kMaxNodeDepth ||
+        load.nodes >= LayoutLoader::kMaxNodes) {
+        return nullptr;
+    }
+    const auto nestedFile = layout_json::string(d, "file");
+    Node* node = nullptr;
+    if (nestedFile) {
+        node = loadFile(*nestedFile, fileDepth + 1, load);
+    } else {
+        ++load.nodes;
+        node = makeNode(layout_json::string(d, "class").value_or("Node"), *load.loader);
+    }
+    if (!node) {
+        return nullptr;
+    }
+    if (!scope.root) {
+        scope.root = node;
+    }
+    // On a nested file the properties written here override its root's own.
+    applyNodeProperties(node, d);
+    applyClassProperties(node, d);
+    if (auto rule = readLayoutRule(d)) {
+        NodeUiData::obtain(node)->layoutRule = rule;
+    }
+    if (auto callback = layout_json::string(d, "callback")) {
+        if (auto* widget = dynamic_cast<Widget*>(node)) {
+            scope.callbacks.emplace_back(widget, *callback);
+        }
+    }
+    const Json* children = layout_json::member(d, "children");
+    if (!nestedFile && children && children->is_array()) {
+        for (const Json& childDescription : *children) {
+            if (Node* child = build(childDescription, fileDepth, nodeDepth + 1, scope, load)) {
+                node->addChild(child);
+            }
+        }
+    }
+    return node;
+}
+
+// Widgets are bound by the root of the file that names their callbacks, once
+// the whole file is built.
+void bindCallbacks(const FileScope& scope) {
+    if (!scope.root || !scope.root->answersCallbackLookup()) {
+        return;
+    }
+    for (const auto& [widget, name] : scope.callbacks) {
+        if (Node::ClickCallback handler = scope.root->onLocateClickCallback(name)) {
+            widget->addClickEventListener(std::move(handler));
+        }
+    }
+}
+
+Node* loadText(std::string_view text, int fileDepth, Load& load) {
+    const Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (document.is_discarded() || !document.is_object()) {
+        return nullptr;
+    }
+    FileScope scope;
+    Node* root = build(document, fileDepth, 0, scope, load);
+    if (root) {
+        bindCallbacks(scope);
+    }
+    return root;
+}
+
+Node* loadFile(const std::string& filename, int fileDepth, Load& load) {
+    if (fileDepth > LayoutLoader::kMaxFileDepth) {
+        return nullptr;
+    }
+    FileUtils* files = FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(filename);
+    if (path.empty()) {
+        return nullptr;
+    }
+    return loadText(files->getStringFromFile(path), fileDepth, load);
+}
+
+void layoutBelow(Node* node, bool onlyWhereParentResized) {
+    // A copy: a resize handler may change the children.
+    const std::vector<Node*> children = node->getChildren();
+    for (Node* child : children) {
+        NodeUiData* data = NodeUiData::find(child);
+        if (data && data->layoutRule) {
+            LayoutRule& rule = *data->layoutRule;
+            const bool stale = rule.appliedForParentSize &&
+                               !(*rule.appliedForParentSize == node->getContentSize());
+            if (!onlyWhereParentResized || stale) {
+                applyLayoutRule(child, rule);
+            }
+        }
+        layoutBelow(child, onlyWhereParentResized);
+    }
+}
+
+}  // namespace
+
+LayoutLoader* LayoutLoader::getInstance() {
+    static LayoutLoader* instance = new LayoutLoader();
+    return instance;
+}
+
+LayoutLoader::LayoutLoader() {
+    Director::getInstance()->setLayoutPass([](Scene* scene) { refreshLayout(scene); });
+}
+
+void LayoutLoader::registerReader(const std::string& readerName, NodeReader* reader) {
+    if (reader) {
+        readers_[readerName] = reader;
+    } else {
+        readers_.erase(readerName);
+    }
+}
+
+NodeReader* LayoutLoader::findReader(const std::string& readerName) const {
+    auto it = readers_.find(readerName);
+    return it == readers_.end() ? nullptr : it->second;
+}
+
+Node* LayoutLoader::createNode(const std::string& filename) {
+    Load load{this, 0};
+    Node* root = loadFile(filename, 0, load);
+    if (root) {
+        doLayout(root);
+    }
+    return root;
+}
+
+Node* LayoutLoader::createNodeFromText(std::string_view text) {
+    Load load{this, 0};
+    Node* root = loadText(text, 0, load);
+    if (root) {
+        doLayout(root);
+    }
+    return root;
+}
+
+void LayoutLoader::doLayout(Node* node) {
+    if (node) {
+        layoutBelow(node, false);
+    }
+}
+
+void LayoutLoader::refreshLayout(Node* root) {
+    if (root) {
+        layoutBelow(root, true);
+    }
+}
+
+}  // namespace engine

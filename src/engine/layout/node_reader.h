@@ -1,0 +1,18 @@
+#pragma once
+
+namespace engine {
+
+class Node;
+
+// Makes the nodes of one custom class named in layout files. The loader
+// finds it under "<LayoutName>Reader" and asks it for a node; the loader then
+// applies the layout's properties and children to what it gets back.
+class NodeReader {
+  public:
+    virtual ~NodeReader() = default;
+    // A new node whose `init()` has succeeded, autoreleased; null when
+    // `init()` failed (the instance is destroyed).
+    virtual Node* createNode() = 0;
+};
+
+}  // namespace engine

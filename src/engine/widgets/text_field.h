@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "engine/widgets/widget.h"
+
+namespace engine {
+
+// A text field as placed in a layout file: text, placeholder, maximum
+// length and font. Pages turn it into a platform edit box (EditBox), which
+// does the typing; its text colour is the node colour.
+class TextField : public Widget {
+  public:
+    TextField() = default;
+    static TextField* create();
+
+    void setString(const std::string& text) { text_ = text; }
+    const std::string& getString() const { return text_; }
+    void setPlaceHolder(const std::string& text) { placeholder_ = text; }
+    const std::string& getPlaceHolder() const { return placeholder_; }
+    // In characters; 0 means no limit.
+    void setMaxLength(int length) { maxLength_ = length > 0 ? length : 0; }
+    int getMaxLength() const { return maxLength_; }
+    void setFontSize(float size) { fontSize_ = size; }
+    float getFontSize() const { return fontSize_; }
+    void setFontName(const std::string& name) { fontName_ = name; }
+    const std::string& getFontName() const { return fontName_; }
+
+  private:
+    std::string text_;
+    std::string placeholder_;
+    std::string fontName_;
+    float fontSize_ = 24;
+    int maxLength_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/node.h"
+#include "engine/ref.h"
+
+namespace engine {
+
+class Touch;
+class TouchListener;
+
+// Base of the touchable UI elements. A touch-enabled widget listens for
+// touches on itself; it claims a touch that begins inside it while it is
+// enabled, swallows it unless told otherwise, and clicks when the touch is
+// released inside it. The bright state is looks only: a dimmed widget still
+// clicks. Widgets are anchored at their centre by default.
+class Widget : public Node {
+  public:
+    enum class TouchEventType { Began, Moved, Ended, Canceled };
+    using ClickListener = Node::ClickCallback;
+    using TouchEventListener = std::function<void(Node* sender, TouchEventType type)>;
+
+    Widget();
+    ~Widget() override;
+    Widget(const Widget&) = delete;
+    Widget& operator=(const Widget&) = delete;
+    static Widget* create();
+
+    bool isWidget() const override { return true; }
+
+    void setTouchEnabled(bool enabled);
+    bool isTouchEnabled() const { return touchEnabled_; }
+    // A disabled widget claims no touch and never clicks.
+    virtual void setEnabled(bool enabled);
+    bool isEnabled() const { return enabled_; }
+    virtual void setBright(bool bright) { bright_ = bright; }
+    bool isBright() const { return bright_; }
+    // Pressed: a claimed touch is down inside the widget.
+    bool isHighlighted() const { return highlighted_; }
+    void setSwallowTouches(bool swallow);
+    bool isSwallowTouches() const;
+
+    // One listener each; setting one replaces the previous (an empty
+    // function removes it). Clicks come after the Ended touch event.
+    void addClickEventListener(ClickListener listener) { clickListener_ = std::move(listener); }
+    void addTouchEventListener(TouchEventListener listener) {
+        touchEventListener_ = std::move(listener);
+    }
+
+    // The world point lies in this widget and inside every clipping ancestor.
+    bool hitTest(const Vec2& worldPoint) const;
+    // A widget that clips shows, and lets be touched, only what lies inside it.
+    virtual bool clipsChildren() const { return false; }
+
+  protected:
+    virtual bool handleTouchBegan(Touch* touch);
+    virtual void handleTouchMoved(Touch* touch);
+    virtual void handleTouchEnded(Touch* touch);
+    virtual void handleTouchCancelled(Touch* touch);
+    // Runs on a click, before the click listener.
+    virtual void handleClick() {}
+
+    void notifyTouchEvent(TouchEventType type);
+    void notifyClick();
+
+  private:
+    friend class TouchDispatcher;
+    RefPtr<TouchListener> listener_;
+    ClickListener clickListener_;
+    TouchEventListener touchEventListener_;
+    std::uint64_t clickCount_ = 0;
+    bool touchEnabled_ = false;
+    bool enabled_ = true;
+    bool bright_ = true;
+    bool highlighted_ = false;
+};
+
+}  // namespace engine

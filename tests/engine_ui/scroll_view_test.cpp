@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/touch.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/scroll_view.h"
+#include "support/scene_fixture.h"
+
+namespace {
+
+using engine::Button;
+using engine::Node;
+using engine::ScrollView;
+using engine::Size;
+using engine::TouchDispatcher;
+using engine::Vec2;
+using engine::Widget;
+
+TouchDispatcher* touches() {
+    return TouchDispatcher::getInstance();
+}
+
+// A 720 x 600 list at (0, 130) with 2000 units of content, showing its top.
+class ScrollViewTest : public engine_ui_test::SceneTest {
+  protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        list_ = ScrollView::create();
+        list_->setContentSize(Size{720, 600});
+        list_->setPosition(Vec2{0, 130});
+        list_->setInnerContainerSize(Size{720, 2000});
+        scene_->addChild(list_);
+    }
+    float innerY() const { return list_->getInnerContainerPosition().y; }
+    // One finger down at (360, 400), moved by `dy` in steps of 10, kept down.
+    void dragBy(float dy) {
+        touches()->touchBegan(1, Vec2{360, 400});
+        const float step = dy < 0 ? -10.0f : 10.0f;
+        for (float moved = 0; moved != dy; moved += step) {
+            touches()->touchMoved(1, Vec2{360, 400 + moved + step});
+        }
+    }
+
+    ScrollView* list_ = nullptr;
+};
+
+TEST_F(ScrollViewTest, InnerContainerIsNeverSmallerThanTheView) {
+    struct Case {
+        Size requested;
+        Size expected;
+    };
+    const Case cases[] = {
+        {{0, 0}, {720, 600}},
+        {{100, 300}, {720, 600}},
+        {{720, 599}, {720, 600}},
+        {{800, 2000}, {800, 2000}},
+    };
+    for (const Case& c : cases) {
+        list_->setInnerContainerSize(c.requested);
+        EXPECT_EQ(list_->getInnerContainerSize(), c.expected);
+        // Within the limits: at most at the bottom, at least showing the top.
+        EXPECT_LE(innerY(), 0);
+        EXPECT_GE(innerY(), 600 - c.expected.height);
+    }
+    // The floor follows the view: shrink it and the small content shrinks too.
+    list_->setInnerContainerSize(Size{0, 0});
+    list_->setContentSize(Size{720, 400});
+    EXPECT_EQ(list_->getInnerContainerSize(), (Size{720, 400}));
+}
+
+TEST_F(ScrollViewTest, ResizingKeepsTheTopOfTheContentInPlace) {
+    EXPECT_FLOAT_EQ(innerY(), 600 - 2000) << "a new list shows its top";
+    list_->setInnerContainerSize(Size{720, 3000});
+    EXPECT_FLOAT_EQ(innerY(), 600 - 3000);
+    list_->setInnerContainerPosition(Vec2{0, 0});  // at the bottom
+    list_->setInnerContainerSize(Size{720, 1000});
+    EXPECT_FLOAT_EQ(innerY(), 0) << "brought back within the limits";
+}
+
+TEST_F(ScrollViewTest, AutomaticScrollEndsExactlyAtItsDestinationInItsTime) {
+    list_->scrollToPosition(Vec2{0, -700}, 0.5f);
+    EXPECT_TRUE(list_->isAutoScrolling());
+    float previous = innerY();
+    float elapsed = 0;
+    while (list_->isAutoScrolling()) {
+        ASSERT_LT(elapsed, 0.5f);
+        tick(0.07f);
+        elapsed += 0.07f;
+        EXPECT_GE(innerY(), previous) << "moves one way only";
+        previous = innerY();
+    }
+    EXPECT_EQ(list_->getInnerContainerPosition(), (Vec2{0, -700}));
+    tick(0.1f);
+    EXPECT_EQ(list_->getInnerContainerPosition(), (Vec2{0, -700}));
+}
+
+TEST_F(ScrollViewTest, AutomaticScrollIsReplacedOrStopped) {
+    list_->scrollToPosition(Vec2{0, -700}, 0.5f);
+    tick(0.1f);
+    list_->scrollToPosition(Vec2{0, 0}, 0.3f);
+    run(0.4f);
+    EXPECT_EQ(list_->getInnerContainerPosition(), (Vec2{0, 0}));
+
+    list_->scrollToPosition(Vec2{0, -900}, 0.5f);
+    tick(0.1f);
+    list_->setInnerContainerPosition(Vec2{0, -50});
+    EXPECT_FALSE(list_->isAutoScrolling());
+    run(0.5f);
+    EXPECT_EQ(list_->getInnerContainerPosition(), (Vec2{0, -50}));
+
+    list_->scrollToPosition(Vec2{0, -300}, 0);
+    EXPECT_FALSE(list_->isAutoScrolling());
+    EXPECT_EQ(list_->getInnerContainerPosition(), (Vec2{0, -300}));
+}
+
+// A page detached with clean-up loses its timers; its list must not stay
+// "auto scrolling" for ever.
+TEST_F(ScrollViewTest, CleanUpFinishesAnAutomaticScroll) {
+    engine::RefPtr<ScrollView> keep(list_);
+    list_->scrollToPosition(Vec2{0, -700}, 0.5f);
+    tick(0.1f);
+    list_->removeFromParentAndCleanup(true);
+    EXPECT_FALSE(list_->isAutoScrolling());
+    EXPECT_EQ(list_->getInnerContainerPosition(), (Vec2{0, -700}));
+}
+
+TEST_F(ScrollViewTest, DragFollowsTheFingerWithinTheLimits) {
+    list_->setInnerContainerPosition(Vec2{0, -700});
+    dragBy(200);
+    EXPECT_FLOAT_EQ(innerY(), -500);
+    touches()->touchMoved(1, Vec2{360, 2000});
+    EXPECT_FLOAT_EQ(innerY(), 0) << "stops at the bottom of the content";
+    touches()->touchMoved(1, Vec2{360, -3000});
+    EXPECT_FLOAT_EQ(innerY(), -1400) << "stops at its top";
+    touches()->touchEnded(1, Vec2{360, -3000});
+    EXPECT_FALSE(list_->isAutoScrolling());
+}
+
+TEST_F(ScrollViewTest, BounceLetsTheListBePulledAndScrollsBackOnRelease) {
+    list_->setBounceEnabled(true);
+    dragBy(-150);  // pulled down past the top
+    EXPECT_FLOAT_EQ(innerY(), -1400 - 150);
+    EXPECT_TRUE(list_->isDragging());
+    EXPECT_FALSE(list_->isAutoScrolling());
+    touches()->touchEnded(1, Vec2{360, 250});
+    EXPECT_TRUE(list_->isAutoScrolling());
+    run(ScrollView::kBounceBackTime + 0.05f);
+    EXPECT_FALSE(list_->isAutoScrolling());
+    EXPECT_FLOAT_EQ(innerY(), -1400);
+}
+
+// While a pulled list is held, emptying it must not snap it back: a page
+// that refreshes on a pull sees the pull last until the finger lets go.
+TEST_F(ScrollViewTest, HeldPullSurvivesAResize) {
+    list_->setBounceEnabled(true);
+    dragBy(-150);
+    list_->setInnerContainerSize(Size{0, 0});
+    const float top = innerY() + list_->getInnerContainerSize().height;
+    EXPECT_FLOAT_EQ(top, 600 - 150);
+    touches()->touchEnded(1, Vec2{360, 250});
+    run(ScrollView::kBounceBackTime + 0.05f);
+    EXPECT_FLOAT_EQ(innerY(), 0);
+}
+
+TEST_F(ScrollViewTest, TouchEventsReportTheMovedContent) {
+    list_->setInnerContainerPosition(Vec2{0, -700});
+    std::vector<std::pair<Widget::TouchEventType, float>> events;
+    list_->addTouchEventListener(
+        [&](Node*, Widget::TouchEventType type) { events.emplace_back(type, innerY()); });
+    dragBy(20);
+    touches()->touchEnded(1, Vec2{360, 420});
+    dragBy(10);
+    touches()->touchCancelled(1);
+    using T = Widget::TouchEventType;
+    const std::vector<std::pair<T, float>> expected = {
+        {T::Began, -700}, {T::Moved, -690}, {T::Moved, -680},    {T::Ended, -680},
+        {T::Began, -680}, {T::Moved, -670}, {T::Canceled, -670},
+    };
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(ScrollViewTest, TouchesOutsideTheViewAreNotItsOwn) {
+    int began = 0;
+    list_->addTouchEventListener([&](Node*, Widget::TouchEventType type) {
+        began += type == Widget::TouchEventType::Began ? 1 : 0;
+    });
+    touches()->tapAt(Vec2{360, 100});
+    touches()->tapAt(Vec2{360, 800});
+    EXPECT_EQ(began, 0);
+}
+
+// Rows live in the inner container; a row's button that lets touches
+// through leaves the drag to the list, and one scrolled out of the view
+// cannot be clicked.
+TEST_F(ScrollViewTest, RowsScrollWithTheContentAndAreClippedToTheView) {
+    Button* row = Button::create();
+    row->setContentSize(Size{720, 100});
+    row->setPosition(Vec2{360, 1950});  // the top row
+    row->setSwallowTouches(false);
+    row->setName("row-1");
+    list_->addChild(row);
+    EXPECT_EQ(row->getParent(), list_->getInnerContainer());
+    EXPECT_EQ(list_->getChildren(), (std::vector<Node*>{row}));
+    EXPECT_EQ(list_->getChildByName("row-1"), row);
+
+    int listEvents = 0;
+    list_->addTouchEventListener([&](Node*, Widget::TouchEventType) { ++listEvents; });
+    EXPECT_TRUE(touches()->clickWidget(row));
+    EXPECT_EQ(listEvents, 2) << "the list heard began and ended too";
+
+    list_->setInnerContainerPosition(Vec2{0, 0});  // the top row is far above the view
+    EXPECT_FALSE(touches()->clickWidget(row));
+
+    list_->removeAllChildren();
+    EXPECT_EQ(list_->getChildrenCount(), 0u);
+    EXPECT_EQ(list_->getInnerContainer()->getParent(), list_);
+}
+
+}  // namespace
