@@ -17,7 +17,8 @@ std::int64_t clockSecondsOf(const ReadTime& time) {
     const sys_days day = std::chrono::year{2000 + time.year} / static_cast<unsigned>(time.month) /
                          static_cast<unsigned>(time.day);
     const std::int64_t dayCount = (day - kEpoch).count();
-    return dayCount * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
+    return dayCount * 86400 + std::int64_t{time.hour} * 3600 + std::int64_t{time.minute} * 60 +
+           time.second;
 }
 
 ReadTime readTimeOf(std::int64_t clockSeconds) {
