@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static bool flip = false;
     flip = !flip;
     const std::string name = flip ? "a.csv" : "b.csv";
-    engine::FileUtils::getInstance()->writeStringToFile(text, scratchDir() + name);
+    {
+        // A plain write: the durable replace of the engine would fsync every run.
+        std::ofstream out(scratchDir() + name, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
 
     CSVReader reader;
     reader.setFileSep(separators);
