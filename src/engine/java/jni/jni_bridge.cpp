@@ -54,7 +54,7 @@ ResolvedClass* resolveClass(JNIEnv* env, const std::string& className) {
         return &found->second;
     }
     LocalRef<jclass> local(env, env->FindClass(name.c_str()));
-    if (jni::clearException(env, false) || !local) {
+    if (jni::clearException(env, nullptr) || !local) {
         return nullptr;
     }
     auto global = static_cast<jclass>(env->NewGlobalRef(local.get()));
@@ -77,7 +77,7 @@ jmethodID resolveMethod(JNIEnv* env, ResolvedClass& entry, const std::string& me
                              ? env->GetStaticMethodID(entry.cls, method.c_str(), signature.c_str())
                              : env->GetMethodID(entry.cls, method.c_str(), signature.c_str());
     // A missing method is a silent no-op, as on the phone.
-    if (jni::clearException(env, false) || id == nullptr) {
+    if (jni::clearException(env, nullptr) || id == nullptr) {
         return nullptr;
     }
     entry.methods[key] = id;
@@ -98,7 +98,7 @@ void registerNatives(JNIEnv* env, ResolvedClass& entry, const ClassBinding& bind
         JNINativeMethod method{const_cast<char*>(native.name.c_str()),
                                const_cast<char*>(native.signature.c_str()), function};
         if (env->RegisterNatives(entry.cls, &method, 1) != JNI_OK) {
-            jni::clearException(env, false);
+            jni::clearException(env, nullptr);
             std::fprintf(stderr, "vantrel: class %s has no native %s%s\n",
                          binding.className.c_str(), native.name.c_str(), native.signature.c_str());
         }
@@ -185,7 +185,7 @@ Value objectResult(JNIEnv* env, TypeKind kind, jobject object) {
 
 // One call into Java, static (`object` null) or on an object. A pending
 // exception afterwards is described, cleared and makes the call fail.
-CallResult invoke(JNIEnv* env, jclass cls, jobject object, jmethodID id,
+CallResult invoke(JNIEnv* env, jclass cls, jobject object, jmethodID id, const std::string& method,
                   const MethodSignature& signature, const std::vector<Value>& args) {
     std::vector<jvalue> values;
     std::vector<LocalRef<jobject>> locals;
@@ -217,7 +217,7 @@ CallResult invoke(JNIEnv* env, jclass cls, jobject object, jmethodID id,
         case TypeKind::Object: {
             jobject returned = isStatic ? env->CallStaticObjectMethodA(cls, id, argv)
                                         : env->CallObjectMethodA(object, id, argv);
-            if (jni::clearException(env, true)) {
+            if (jni::clearException(env, method.c_str())) {
                 if (returned != nullptr) {
                     env->DeleteLocalRef(returned);
                 }
@@ -227,7 +227,7 @@ CallResult invoke(JNIEnv* env, jclass cls, jobject object, jmethodID id,
             break;
         }
     }
-    if (jni::clearException(env, true)) {
+    if (jni::clearException(env, method.c_str())) {
         return {};
     }
     return CallResult{true, std::move(result)};
@@ -248,7 +248,7 @@ jmethodID instanceMethod(JNIEnv* env, jobject object, const std::string& method,
         return nullptr;
     }
     const jmethodID id = env->GetMethodID(cls.get(), method.c_str(), signature.c_str());
-    if (jni::clearException(env, false)) {
+    if (jni::clearException(env, nullptr)) {
         return nullptr;
     }
     return id;
@@ -285,7 +285,7 @@ CallResult callStaticMethod(const std::string& className, const std::string& met
     if (id == nullptr) {
         return {};
     }
-    return invoke(env, entry->cls, nullptr, id, parsed, args);
+    return invoke(env, entry->cls, nullptr, id, className + "." + method, parsed, args);
 }
 
 CallResult callMethod(const ObjectRef& object, const std::string& method,
@@ -303,7 +303,7 @@ CallResult callMethod(const ObjectRef& object, const std::string& method,
     if (id == nullptr) {
         return {};
     }
-    return invoke(env, nullptr, held->get(), id, parsed, args);
+    return invoke(env, nullptr, held->get(), id, method, parsed, args);
 }
 
 }  // namespace engine::java

@@ -1,5 +1,6 @@
 #include "engine/java/jni/jni_support.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "engine/java/utf16.h"
@@ -33,11 +34,12 @@ JNIEnv* currentEnv() {
     return nullptr;
 }
 
-bool clearException(JNIEnv* env, bool report) {
+bool clearException(JNIEnv* env, const char* failedCall) {
     if (!env->ExceptionCheck()) {
         return false;
     }
-    if (report) {
+    if (failedCall != nullptr) {
+        std::fprintf(stderr, "vantrel: %s threw; the call failed:\n", failedCall);
         env->ExceptionDescribe();  // prints and clears
     }
     env->ExceptionClear();
@@ -62,12 +64,12 @@ std::string fromJavaString(JNIEnv* env, jstring text) {
         return {};
     }
     const jsize length = env->GetStringLength(text);
-    if (clearException(env, true) || length <= 0) {
+    if (clearException(env, "a JNI string or array call") || length <= 0) {
         return {};
     }
     std::vector<jchar> units(static_cast<std::size_t>(length));
     env->GetStringRegion(text, 0, length, units.data());
-    if (clearException(env, true)) {
+    if (clearException(env, "a JNI string or array call")) {
         return {};
     }
     static_assert(sizeof(jchar) == sizeof(char16_t));
@@ -79,7 +81,7 @@ LocalRef<jstring> toJavaString(JNIEnv* env, const std::string& text) {
     const std::u16string utf16 = utf8ToUtf16(text);
     std::vector<jchar> units(utf16.begin(), utf16.end());
     LocalRef<jstring> result(env, env->NewString(units.data(), static_cast<jsize>(units.size())));
-    if (clearException(env, true)) {
+    if (clearException(env, "a JNI string or array call")) {
         result.reset();
     }
     return result;
@@ -90,12 +92,12 @@ Bytes fromJavaBytes(JNIEnv* env, jbyteArray array) {
         return {};
     }
     const jsize length = env->GetArrayLength(array);
-    if (clearException(env, true) || length <= 0) {
+    if (clearException(env, "a JNI string or array call") || length <= 0) {
         return {};
     }
     Bytes bytes(static_cast<std::size_t>(length));
     env->GetByteArrayRegion(array, 0, length, reinterpret_cast<jbyte*>(bytes.data()));
-    if (clearException(env, true)) {
+    if (clearException(env, "a JNI string or array call")) {
         return {};
     }
     return bytes;
@@ -103,14 +105,14 @@ Bytes fromJavaBytes(JNIEnv* env, jbyteArray array) {
 
 LocalRef<jbyteArray> toJavaBytes(JNIEnv* env, const Bytes& bytes) {
     LocalRef<jbyteArray> array(env, env->NewByteArray(static_cast<jsize>(bytes.size())));
-    if (clearException(env, true) || !array) {
+    if (clearException(env, "a JNI string or array call") || !array) {
         array.reset();
         return array;
     }
     if (!bytes.empty()) {
         env->SetByteArrayRegion(array.get(), 0, static_cast<jsize>(bytes.size()),
                                 reinterpret_cast<const jbyte*>(bytes.data()));
-        if (clearException(env, true)) {
+        if (clearException(env, "a JNI string or array call")) {
             array.reset();
         }
     }

@@ -16,9 +16,10 @@ void setJavaVM(JavaVM* vm);
 // null when there is no VM.
 JNIEnv* currentEnv();
 
-// True when an exception was pending. It is cleared either way; with
-// `report` it is first described on stderr, so a failed call leaves a trace.
-bool clearException(JNIEnv* env, bool report);
+// True when an exception was pending; it is cleared. With a `failedCall`
+// name it is first described on stderr under that name, so a failed call
+// leaves a trace; without, it goes quietly (a class or method not found).
+bool clearException(JNIEnv* env, const char* failedCall);
 
 // Owns one local reference and deletes it when it goes out of scope, so a
 // call that runs inside a long native call does not pile up references.

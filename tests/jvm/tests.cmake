@@ -1,0 +1,40 @@
+# The JVM test: the real libvantrel.so (no sanitizers: a JVM cannot host
+# the ASan runtime unless it is preloaded) loaded into a desktop JVM with
+# -Xcheck:jni, driven through every native entry by the Java test main.
+if(NOT VANTREL_JNI)
+  return()
+endif()
+
+find_package(Java 17 REQUIRED COMPONENTS Runtime Development)
+include(UseJava)
+
+set(_jvm_java_dir ${PROJECT_SOURCE_DIR}/java)
+file(GLOB _jvm_sources CONFIGURE_DEPENDS
+  ${_jvm_java_dir}/${VANTREL_JAVA_PACKAGE}/*.java
+  ${_jvm_java_dir}/test/${VANTREL_JAVA_PACKAGE}/*.java)
+if(NOT _jvm_sources)
+  message(FATAL_ERROR "No Java sources under java/${VANTREL_JAVA_PACKAGE}: "
+                      "the Java package and the java/ folders must match")
+endif()
+add_jar(vantrel_jvm_test
+  SOURCES ${_jvm_sources}
+  OUTPUT_DIR ${PROJECT_BINARY_DIR}/java)
+
+# Test-only natives that play the app's pages; they call into libvantrel.so.
+add_library(vantrel_jvm_driver SHARED ${CMAKE_CURRENT_LIST_DIR}/native/jvm_test_driver.cpp)
+set_target_properties(vantrel_jvm_driver PROPERTIES
+  VANTREL_NO_SANITIZE ON
+  LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+target_link_libraries(vantrel_jvm_driver PRIVATE vantrel_jni)
+target_link_options(vantrel_jvm_driver PRIVATE -Wl,--no-undefined)
+
+string(REPLACE "/" "." _jvm_main "${VANTREL_JAVA_PACKAGE}/JniBridgeTest")
+get_target_property(_jvm_jar vantrel_jvm_test JAR_FILE)
+add_test(NAME jvm.JniBridge.EveryEntryAndCall
+  COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni
+          -Djava.library.path=${PROJECT_BINARY_DIR}/lib
+          -cp ${_jvm_jar} ${_jvm_main})
+# -Xcheck:jni only warns; any warning fails the test.
+set_tests_properties(jvm.JniBridge.EveryEntryAndCall PROPERTIES
+  FAIL_REGULAR_EXPRESSION "WARNING in native method;FATAL ERROR in native method;JNI local refs"
+  TIMEOUT 120)
