@@ -7,9 +7,9 @@
 // Java method shareSingleImage(String) receives the full path.
 class ShareFile {
   public:
-    // The main activity, named like every app class for the Java bridge
-    // (without its package).
-    static constexpr const char* kMainActivityClass = "AppActivity";
+    // The main activity, named without its package like every class the
+    // Java bridge calls.
+    static constexpr const char* kMainActivityClass = "MainActivity";
     static constexpr const char* kShareMethod = "shareSingleImage";
     static constexpr const char* kShareSignature = "(Ljava/lang/String;)V";
 
