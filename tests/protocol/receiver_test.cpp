@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -240,6 +242,37 @@ TEST_F(Receiver, NameIsBoundedByTheFrameWhateverLSays) {
     EXPECT_EQ(record()->deviceName, "ABC");
     deliver(uuid, replyFrame(0x0C, {}));
     EXPECT_EQ(record()->deviceName, "");
+}
+
+}  // namespace
+
+namespace {
+
+// Every code, every short length, every length byte: frames sized exactly
+// to their buffer, so any read past the end is caught by the sanitizer.
+TEST_F(Receiver, AnyFrameIsReadWithinItsBuffer) {
+    receiver->setGetSomeTagsBack([](auto...) {});
+    receiver->setTagDatBack([](std::string, TagData) {});
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<unsigned char>(seed >> 16);
+    };
+    for (int code = 0; code < 256; ++code) {
+        for (int len = 0; len <= 40; ++len) {
+            for (const int lengthByte : {0, 1, 7, 20, 132, 255}) {
+                auto frame = std::make_unique<unsigned char[]>(static_cast<std::size_t>(len));
+                for (int i = 0; i < len; ++i)
+                    frame[static_cast<std::size_t>(i)] = next();
+                if (len > 1)
+                    frame[1] = static_cast<unsigned char>(lengthByte);
+                if (len > 2)
+                    frame[2] = static_cast<unsigned char>(code);
+                receiver->receiveFrame("scanner", uuid, len == 0 ? nullptr : frame.get(), len);
+            }
+        }
+    }
+    BLESender::getInstance()->resetQueues();
 }
 
 }  // namespace
