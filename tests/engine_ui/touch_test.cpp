@@ -177,16 +177,29 @@ TEST_F(TouchTest, ButtonThatLetsTouchesThroughShares) {
     EXPECT_EQ(log_.front(), "page");
 }
 
-// A dialog's button whose click removes the dialog destroys both during the
+// A dialog's button that closes the dialog (from its click or from its
+// touch-end event, which comes before the click) destroys both during the
 // dispatch; nothing may touch them afterwards.
-TEST_F(TouchTest, ClickMayDestroyTheClickedButtonsTree) {
-    Node* dialog = addListening(scene_, "dialog", 2, true);
-    Button* close = addButton(dialog, Vec2{360, 640});
-    close->addClickEventListener([dialog](Node*) { dialog->removeFromParent(); });
-    tick(0);  // nothing but the scene holds them now
-    touches()->tapAt(Vec2{360, 640});
-    EXPECT_EQ(scene_->getChildByName("dialog"), nullptr);
-    touches()->tapAt(Vec2{360, 640});
+TEST_F(TouchTest, HandlerMayDestroyTheTouchedButtonsTree) {
+    for (const bool fromTouchEvent : {false, true}) {
+        SCOPED_TRACE(fromTouchEvent);
+        Node* dialog = addListening(scene_, "dialog", 2, true);
+        Button* close = addButton(dialog, Vec2{360, 640});
+        auto closeDialog = [dialog] { dialog->removeFromParent(); };
+        if (fromTouchEvent) {
+            close->addTouchEventListener([closeDialog](Node*, engine::Widget::TouchEventType type) {
+                if (type == engine::Widget::TouchEventType::Ended) {
+                    closeDialog();
+                }
+            });
+        } else {
+            close->addClickEventListener([closeDialog](Node*) { closeDialog(); });
+        }
+        tick(0);  // nothing but the scene holds them now
+        touches()->tapAt(Vec2{360, 640});
+        EXPECT_EQ(scene_->getChildByName("dialog"), nullptr);
+        touches()->tapAt(Vec2{360, 640});
+    }
 }
 
 TEST_F(TouchTest, DestroyedListenerNodeMissesTheRestOfItsTouch) {
