@@ -44,6 +44,12 @@ RequestFrame buildFrame(unsigned char code, std::initializer_list<unsigned char>
     return buildFrame(code, data.begin(), n, n + 1);
 }
 
+void sendGet(BLESender* sender, const std::string& uuid, unsigned char code,
+             BLESender::ResultBack callback) {
+    const RequestFrame f = buildFrame(code, {});
+    sender->sendData(uuid, f.bytes.data(), f.len, std::move(callback));
+}
+
 unsigned char toBcd(int value) {
     return static_cast<unsigned char>((value / 10) * 16 + value % 10);
 }
@@ -56,68 +62,55 @@ BLESender* BLESender::getInstance() {
 }
 
 void BLESender::sendGetBatteryLevel(const std::string& uuid, ResultBack callback) {
-    const RequestFrame f = buildFrame(kGetBatteryLevel, {});
-    sendData(uuid, f.bytes.data(), f.len, std::move(callback));
+    sendGet(this, uuid, kGetBatteryLevel, std::move(callback));
 }
 
 void BLESender::sendGetBTStatus(const std::string& uuid, ResultBack callback) {
-    const RequestFrame f = buildFrame(kGetBTStatus, {});
-    sendData(uuid, f.bytes.data(), f.len, std::move(callback));
+    sendGet(this, uuid, kGetBTStatus, std::move(callback));
 }
 
 void BLESender::sendGetBTAddress(const std::string& uuid, ResultBack callback) {
-    const RequestFrame f = buildFrame(kGetBTAddress, {});
-    sendData(uuid, f.bytes.data(), f.len, std::move(callback));
+    sendGet(this, uuid, kGetBTAddress, std::move(callback));
 }
 
 void BLESender::sendGetBTPinCode(const std::string& uuid, ResultBack callback) {
-    const RequestFrame f = buildFrame(kGetBTPinCode, {});
-    sendData(uuid, f.bytes.data(), f.len, std::move(callback));
+    sendGet(this, uuid, kGetBTPinCode, std::move(callback));
 }
 
 void BLESender::sendGetLastTagNumber(const std::string& uuid, ResultBack callback) {
-    const RequestFrame f = buildFrame(kGetLastTagNumber, {});
-    sendData(uuid, f.bytes.data(), f.len, std::move(callback));
+    sendGet(this, uuid, kGetLastTagNumber, std::move(callback));
 }
 
 void BLESender::sendGetWriteEnable(const std::string& uuid, ResultBack callback) {
-    const RequestFrame f = buildFrame(kGetWriteEnable, {});
-    sendData(uuid, f.bytes.data(), f.len, std::move(callback));
+    sendGet(this, uuid, kGetWriteEnable, std::move(callback));
 }
 
 void BLESender::sendGetDateAndTime(const std::string& uuid, ResultBack callback) {
-    const RequestFrame f = buildFrame(kGetDateAndTime, {});
-    sendData(uuid, f.bytes.data(), f.len, std::move(callback));
+    sendGet(this, uuid, kGetDateAndTime, std::move(callback));
 }
 
 void BLESender::sendGetFirmwareVersion(const std::string& uuid, ResultBack callback) {
-    const RequestFrame f = buildFrame(kGetFirmwareVersion, {});
-    sendData(uuid, f.bytes.data(), f.len, std::move(callback));
+    sendGet(this, uuid, kGetFirmwareVersion, std::move(callback));
 }
 
 void BLESender::sendGetHardwareVersion(const std::string& uuid, ResultBack callback) {
-    const RequestFrame f = buildFrame(kGetHardwareVersion, {});
-    sendData(uuid, f.bytes.data(), f.len, std::move(callback));
+    sendGet(this, uuid, kGetHardwareVersion, std::move(callback));
 }
 
 void BLESender::sendGetSoundStatus(const std::string& uuid, ResultBack callback) {
-    const RequestFrame f = buildFrame(kGetSoundStatus, {});
-    sendData(uuid, f.bytes.data(), f.len, std::move(callback));
+    sendGet(this, uuid, kGetSoundStatus, std::move(callback));
 }
 
 void BLESender::sendGetAutoOffTimer(const std::string& uuid, ResultBack callback) {
-    const RequestFrame f = buildFrame(kGetAutoOffTimer, {});
-    sendData(uuid, f.bytes.data(), f.len, std::move(callback));
+    sendGet(this, uuid, kGetAutoOffTimer, std::move(callback));
 }
 
 void BLESender::sendGetDeviceName(const std::string& uuid, ResultBack callback) {
-    const RequestFrame f = buildFrame(kGetDeviceName, {});
-    sendData(uuid, f.bytes.data(), f.len, std::move(callback));
+    sendGet(this, uuid, kGetDeviceName, std::move(callback));
 }
 
 void BLESender::sendGetTemperatureDiaplayUnit(const std::string& uuid, ResultBack callback) {
-    const RequestFrame f = buildFrame(kGetTemperatureUnit, {});
-    sendData(uuid, f.bytes.data(), f.len, std::move(callback));
+    sendGet(this, uuid, kGetTemperatureUnit, std::move(callback));
 }
 
 void BLESender::sendSetBTPINCode(const std::string& uuid, const std::string& pin,
