@@ -42,7 +42,7 @@ EditBox::~EditBox() {
 
 EditBox* EditBox::create(const Size& size, ImageView* background) {
     auto* box = createAutoreleased<EditBox>();
-    if (background) {
+    if (background && !background->getParent()) {
         background->setAnchorPoint(Vec2{0, 0});
         background->setPosition(Vec2{0, 0});
         box->background_ = background;

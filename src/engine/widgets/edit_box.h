@@ -32,8 +32,8 @@ class EditBox : public Widget {
 
     EditBox();
     ~EditBox() override;
-    // `background` (a nine-slice picture, may be null) becomes a child that
-    // always covers the box.
+    // `background` (a nine-slice picture; may be null, and is ignored when it
+    // already has a parent) becomes a child that always covers the box.
     static EditBox* create(const Size& size, ImageView* background);
 
     void setContentSize(const Size& size) override;
