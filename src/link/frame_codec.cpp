@@ -76,14 +76,14 @@ void changeCharToAssic(const unsigned char* frame, int n, unsigned char* text, i
         return;
     }
     text[0] = frame[0];
-    for (int i = 1; i <= n - 4; ++i) {
-        writeHexByte(frame[i], text + 2 * i - 1);
+    unsigned char* out = text + 1;
+    for (int i = 1; i <= n - 4; ++i, out += 2) {
+        writeHexByte(frame[i], out);
     }
     const unsigned short checksum = frameChecksum(frame, n);
-    const int at = 2 * (n - 3) - 1;  // right after the body
-    writeHexByte(static_cast<unsigned char>(checksum >> 8), text + at);
-    writeHexByte(static_cast<unsigned char>(checksum & 0xFF), text + at + 2);
-    text[2 * n - 3] = frame[n - 1];
+    writeHexByte(static_cast<unsigned char>(checksum >> 8), out);
+    writeHexByte(static_cast<unsigned char>(checksum & 0xFF), out + 2);
+    out[4] = frame[n - 1];
     textLen = 2 * n - 2;
 }
 
@@ -108,8 +108,8 @@ void changeAssicToCharEX(const unsigned char* hex, int len, unsigned char* bytes
 
 void changeCharDataToAssic(const unsigned char* bytes, int len, unsigned char* hex, short& sum) {
     unsigned total = 0;
-    for (int i = 0; i < len; ++i) {
-        writeHexByte(bytes[i], hex + 2 * i);
+    for (int i = 0; i < len; ++i, hex += 2) {
+        writeHexByte(bytes[i], hex);
         total += bytes[i];
     }
     sum = static_cast<short>(total & 0xFFFFU);
