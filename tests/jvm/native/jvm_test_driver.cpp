@@ -109,13 +109,11 @@ jv::Value share(const std::vector<jv::Value>& args) {
 }
 
 jv::Value callMissing(const std::vector<jv::Value>& /*args*/) {
-    const jv::CallResult noClass =
-        jv::callStaticMethod("NoSuchClass", "anything", "()V", {});
+    const jv::CallResult noClass = jv::callStaticMethod("NoSuchClass", "anything", "()V", {});
     const jv::ObjectRef bluetooth = jv::asObject(
         jv::callStaticMethod("MyBluetooth", "getMyBluetooth", "()Ljava/lang/Object;", {}));
     const jv::CallResult noMethod = jv::callMethod(bluetooth, "noSuchMethod", "()V", {});
-    const jv::CallResult wrongSignature =
-        jv::callMethod(bluetooth, "startScan", "(I)V", {1});
+    const jv::CallResult wrongSignature = jv::callMethod(bluetooth, "startScan", "(I)V", {1});
     return bluetooth != nullptr && !noClass.ok && !noMethod.ok && !wrongSignature.ok;
 }
 
@@ -123,21 +121,20 @@ jv::Value callMissing(const std::vector<jv::Value>& /*args*/) {
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* /*vm*/, void* /*reserved*/) {
     const std::string s = "Ljava/lang/String;";
-    jv::registerBinding(jv::ClassBinding{
-        "NativeDriver",
-        {},
-        {
-            {"start", "(" + s + ")V", start},
-            {"takeEvents", "()" + s, takeEvents},
-            {"tick", "()V", tick},
-            {"connect", "(" + s + ")V", connect},
-            {"disconnect", "(" + s + ")V", disconnect},
-            {"send", "(" + s + "[B)Z", send},
-            {"remembered", "()" + s, remembered},
-            {"deviceCount", "()I", deviceCount},
-            {"gps", "()" + s, gps},
-            {"share", "(" + s + ")V", share},
-            {"callMissing", "()Z", callMissing},
-        }});
+    jv::registerBinding(jv::ClassBinding{"NativeDriver",
+                                         {},
+                                         {
+                                             {"start", "(" + s + ")V", start},
+                                             {"takeEvents", "()" + s, takeEvents},
+                                             {"tick", "()V", tick},
+                                             {"connect", "(" + s + ")V", connect},
+                                             {"disconnect", "(" + s + ")V", disconnect},
+                                             {"send", "(" + s + "[B)Z", send},
+                                             {"remembered", "()" + s, remembered},
+                                             {"deviceCount", "()I", deviceCount},
+                                             {"gps", "()" + s, gps},
+                                             {"share", "(" + s + ")V", share},
+                                             {"callMissing", "()Z", callMissing},
+                                         }});
     return JNI_VERSION_1_6;
 }
