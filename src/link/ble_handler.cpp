@@ -185,7 +185,10 @@ void BLEHandler::onConnection(const std::string& name, const std::string& uuid, 
 }
 
 // Pieces are appended to the scanner's buffer and every complete frame is
-// taken from its front; what is left is the start of the next frame.
+// taken from its front; what is left is the start of the next frame. A piece
+// longer than the room left is taken in parts, so a long piece holding many
+// frames gives the same frames as the same text in small pieces, and nothing
+// is ever written past the buffer.
 void BLEHandler::onData(const std::string& name, const std::string& uuid, const unsigned char* data,
                         int len) {
     if (data == nullptr || len <= 0) {
@@ -197,15 +200,27 @@ void BLEHandler::onData(const std::string& name, const std::string& uuid, const 
     if (entry.receivedLength > 0 && data[0] == ':') {
         resetReassembly(entry);
     }
-    // Nothing is ever written past the buffer: a piece that does not fit
-    // drops the open frame along with itself.
-    if (len > ReceiveInfo::kBufferSize - entry.receivedLength) {
-        resetReassembly(entry);
-        return;
+    int offset = 0;
+    while (offset < len) {
+        const int room = ReceiveInfo::kBufferSize - entry.receivedLength;
+        if (room <= 0) {
+            // Cannot happen while frames are taken out as they complete (a
+            // frame is at most 518 characters); kept so that no state can
+            // make this write out of bounds.
+            resetReassembly(entry);
+            return;
+        }
+        const int part = std::min(room, len - offset);
+        std::memcpy(entry.buffer + entry.receivedLength, data + offset,
+                    static_cast<std::size_t>(part));
+        entry.receivedLength += part;
+        offset += part;
+        takeCompleteFrames(name, uuid, entry);
     }
-    std::memcpy(entry.buffer + entry.receivedLength, data, static_cast<std::size_t>(len));
-    entry.receivedLength += len;
+}
 
+void BLEHandler::takeCompleteFrames(const std::string& name, const std::string& uuid,
+                                    ReceiveInfo& entry) {
     while (entry.receivedLength >= kLengthByteEnd) {
         const int high = frame_codec::hexDigitValue(static_cast<unsigned char>(entry.buffer[1]));
         const int low = frame_codec::hexDigitValue(static_cast<unsigned char>(entry.buffer[2]));

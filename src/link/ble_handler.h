@@ -113,6 +113,7 @@ class BLEHandler : public engine::Ref {
     void onConnection(const std::string& name, const std::string& uuid, bool connected);
     void onData(const std::string& name, const std::string& uuid, const unsigned char* data,
                 int len);
+    void takeCompleteFrames(const std::string& name, const std::string& uuid, ReceiveInfo& entry);
     void completeFrame(const std::string& name, const std::string& uuid, const char* text, int len);
     void deliver(const std::string& name, const std::string& uuid, const char* text, int len);
 };

@@ -123,20 +123,28 @@ TEST_F(LinkManager, ScannersAreReassembledApart) {
     EXPECT_EQ(take(), (Calls{"frame One|A|3A0101FFFE23", "frame Two|B|3A0102FFFD23"}));
 }
 
-TEST_F(LinkManager, PieceThatWouldOverflowTheBufferDropsTheOpenFrame) {
-    // L = 255: 518 characters announced.
-    std::string big = ":FF";
-    big.append(515, '0');
-    dataPiece("Scanner", "A", big.substr(0, 500));
-    // Does not fit behind the 500 characters held.
-    dataPiece("Scanner", "A", std::string(600, '7'));
-    const ReceiveInfo& entry = handler_->receiveInfos["A"];
-    EXPECT_FALSE(entry.isReceiving);
-    EXPECT_EQ(entry.receivedLength, 0);
-    // Longer than the whole buffer, even when idle.
-    dataPiece("Scanner", "A", std::string(ReceiveInfo::kBufferSize + 1, '1'));
-    EXPECT_EQ(entry.receivedLength, 0);
-    // The next frame is read normally.
+TEST_F(LinkManager, PieceLongerThanTheBufferIsTakenInParts) {
+    // 16 frames of 88 characters in one piece of 1408: more than the buffer
+    // holds, yet every frame arrives, as it would in small pieces.
+    std::string piece;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 16; ++i) {
+        piece += ":28" + std::string(80, i % 2 ? 'A' : '5') + "0000#";
+        expected.push_back("frame Scanner|A|3A28" + std::string(80, i % 2 ? 'A' : '5') + "000023");
+    }
+    ASSERT_GT(piece.size(), static_cast<std::size_t>(ReceiveInfo::kBufferSize));
+    dataPiece("Scanner", "A", piece);
+    EXPECT_EQ(take(), expected);
+    EXPECT_FALSE(handler_->receiveInfos["A"].isReceiving);
+}
+
+TEST_F(LinkManager, LongRunOfNoiseNeverWritesPastTheBuffer) {
+    // Noise is read as frames by its length digits (the first character is
+    // not tested); what matters is that the buffer bound holds and a start
+    // mark brings the stream back.
+    dataPiece("Scanner", "A", std::string(5000, '7'));
+    EXPECT_LE(handler_->receiveInfos["A"].receivedLength, ReceiveInfo::kBufferSize);
+    take();
     dataPiece("Scanner", "A", ":0101FFFE#");
     EXPECT_EQ(take(), Calls{"frame Scanner|A|3A0101FFFE23"});
 }
