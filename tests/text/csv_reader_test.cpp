@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,13 @@ TEST(CsvSplit, DelimiterRunsGiveNoEmptyPieces) {
     std::vector<std::string> pieces{"kept"};
     reader.StringSplit("::a::b:c:", pieces, ':');
     EXPECT_EQ(pieces, (std::vector<std::string>{"kept", "a", "b", "c"}));
+
+    pieces.clear();
+    reader.StringSplit(":::", pieces, ':');
+    reader.StringSplit("", pieces, ':');
+    EXPECT_TRUE(pieces.empty());
+    reader.StringSplit("a,b\nc", pieces, ':');  // only the given byte splits
+    EXPECT_EQ(pieces, std::vector<std::string>{"a,b\nc"});
 }
 
 TEST(CsvSplit, FieldsWithoutRows) {
@@ -155,15 +163,55 @@ TEST(CsvSplit, FieldsWithoutRows) {
     EXPECT_EQ(fields, (std::vector<std::string>{"a", "b\nc", "d", "e"}));
 }
 
-TEST(CsvSplit, LinesByFieldCount) {
-    const CSVReader reader;
+struct LineCase {
+    const char* name;
+    std::string text;
+    std::string separators;
     std::vector<std::string> lines;
-    reader.StringSplit("a,b,c\nd,e,f\ng,h,i", lines);
-    EXPECT_EQ(lines, (std::vector<std::string>{"a,b,c", "d,e,f", "g,h,i"}));
+};
 
-    lines.clear();
-    reader.StringSplit("a,b,c", lines);
-    EXPECT_EQ(lines, (std::vector<std::string>{"a,b,c"}));
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class CsvLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CsvLines, SplitByTheFieldCountOfTheFirstLine) {
+    const LineCase& c = GetParam();
+    CSVReader reader;
+    reader.setFileSep(c.separators);
+    std::vector<std::string> lines{"kept"};
+    reader.StringSplit(c.text, lines);
+    std::vector<std::string> expected{"kept"};
+    expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(lines, expected);
+}
+
+const LineCase kLineCases[] = {
+    {"EqualLines", "a,b,c\nd,e,f\ng,h,i", ",", {"a,b,c", "d,e,f", "g,h,i"}},
+    {"OneLine", "a,b,c", ",", {"a,b,c"}},
+    {"EmptyText", "", ",", {}},
+    // The rest after the last separator is taken as it is.
+    {"FinalLineFeedStaysOnTheLastLine", "a,b\nc,d\n", ",", {"a,b", "c,d\n"}},
+    {"CrOfCrLfStays", "a,b\r\nc,d\r\ne,f", ",", {"a,b\r", "c,d\r", "e,f"}},
+    {"NoSeparatorIsOneLine", "a\nb\nc", ",", {"a\nb\nc"}},
+    {"OneFieldPerLine", "a\nb,c\nd,e", ",", {"a", "b,c", "d,e"}},
+    {"EmptyFirstLine", "\n,a", ",", {"", ",a"}},
+    // A shorter line has too few separators of its own: it runs on to the
+    // line feed before the separator that completes the count.
+    {"ShortLineJoinsTheNext", "a,b,c\nd\ne,f,g\nh", ",", {"a,b,c\nd", "e,f,g\nh"}},
+    // A longer line: no line feed lies between the line start and the
+    // separator that completes the count, so the line ends at the first
+    // later separator that has one.
+    {"LongerLineEndsAtItsOwnLineFeed", "a,b\nc,d,e\nf,g", ",", {"a,b", "c,d,e", "f,g"}},
+    // Quotes are bytes like any other here.
+    {"QuotesAreNotHonoured", "\"x\ny\",b\nc,d", ",", {"\"x", "y\",b", "c,d"}},
+    {"EveryByteOfTheSetCounts", "a;b\nc,d\ne;f", ";,", {"a;b", "c,d", "e;f"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, CsvLines, ::testing::ValuesIn(kLineCases),
+                         [](const ::testing::TestParamInfo<LineCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace
