@@ -201,6 +201,26 @@ TEST_F(ExportFile, LogHeaderIsTheAppResource) {
               "Temperature");
 }
 
+TEST_F(ExportFile, HeaderIsTheResourceTextBeforeItsFirstZeroByte) {
+    // The scratch resources alone, so that the app's own header is not found.
+    engine::FileUtils::getInstance()->setSearchPaths({resources_.path()});
+    EXPECT_EQ(csv_export::logHeader(), "");  // missing
+    struct Case {
+        std::string bytes;
+        std::string header;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {std::string("\0A,B", 4), ""},
+        {std::string("A,B\0\0C", 6), "A,B"},
+        {"A,B\r\n", "A,B\r\n"},
+    };
+    for (const Case& c : cases) {
+        resources_.write("CSV/RFID/RFIDLOG.csv", c.bytes);
+        EXPECT_EQ(csv_export::logHeader(), c.header) << ::testing::PrintToString(c.bytes);
+    }
+}
+
 TEST_F(ExportFile, EmptyStoredLogWritesNothing) {
     const std::string path = csv_export::logSaveFile();
     EXPECT_FALSE(csv_export::writeLogFile(path));
