@@ -90,7 +90,8 @@ class BLEReceiver {
     void init();
     void receiveStatus(const unsigned char* frame, int len);
     void receiveEraseReport(const unsigned char* frame, int len);
-    void receiveStoredTags(const std::string& uuid, const unsigned char* frame, int len);
+    void receiveStoredTags(const std::string& uuid, const unsigned char* frame, int len,
+                           int maxRecords);
     void notifyScannerInfo(ScannerInfo* scanner, unsigned char code);
 
     std::map<std::string, ScannerInfo> scanners;

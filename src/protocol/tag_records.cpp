@@ -1,9 +1,9 @@
 #include <cstring>
+#include <limits>
 
 #include "link/frame_codec.h"
 #include "link/gps_manager.h"
 #include "protocol/ble_receiver.h"
-#include "protocol/command_codes.h"
 #include "protocol/frame_data.h"
 
 namespace {
@@ -81,17 +81,19 @@ void BLEReceiver::ReceiveTagData(const std::string& uuid, const unsigned char* f
 }
 
 void BLEReceiver::ReceiveOneTagData(const std::string& uuid, const unsigned char* frame, int len) {
-    receiveStoredTags(uuid, frame, len);
+    receiveStoredTags(uuid, frame, len, 1);
 }
 
 void BLEReceiver::ReceiveEightTagData(const std::string& uuid, const unsigned char* frame,
                                       int len) {
-    receiveStoredTags(uuid, frame, len);
+    receiveStoredTags(uuid, frame, len, std::numeric_limits<int>::max());
 }
 
 // Both replies share one layout; a one-record reply simply has L = 20. Records
 // are taken while they start below L, and only when the buffer holds them whole.
-void BLEReceiver::receiveStoredTags(const std::string& uuid, const unsigned char* frame, int len) {
+// The parser, not the frame's code byte, decides how many records are read.
+void BLEReceiver::receiveStoredTags(const std::string& uuid, const unsigned char* frame, int len,
+                                    int maxRecords) {
     const FrameData data(frame, len);
     if (!data.holds(3))
         return;
@@ -101,11 +103,11 @@ void BLEReceiver::receiveStoredTags(const std::string& uuid, const unsigned char
     std::vector<TagData> tags;
     if (lengthByte >= kMinLengthWithRecord) {
         const ScannerInfo* scanner = getScanner(uuid);
-        for (int offset = kFirstRecordOffset; offset < lengthByte && offset + kTagRecordSize <= len;
+        for (int offset = kFirstRecordOffset;
+             offset < lengthByte && offset + kTagRecordSize <= len &&
+             static_cast<int>(tags.size()) < maxRecords;
              offset += kTagRecordSize) {
             tags.push_back(decodeTagData(frame + offset, scanner));
-            if (frame[2] == command_code::kGetOneTag)
-                break;
         }
     }
     if (getSomeTagsBack)

@@ -65,6 +65,14 @@ TEST(TagDecode, TemperatureInEitherUnit) {
         EXPECT_NEAR(tag.temperature, c.expected, 1e-4);
         EXPECT_EQ(tag.temperatureUnit, c.unit);
     }
+    // Exact values: x in single precision and the Fahrenheit step in double
+    // rounded to single. Computing all in double changes the first, all in
+    // single the second.
+    const Case exact[] = {{1, 0, 0x1.76978cp+4f}, {59, 1, 0x1.57566ep+6f}};
+    for (const Case& c : exact) {
+        SCOPED_TRACE(testing::Message() << "exact " << int(c.raw) << " unit " << c.unit);
+        EXPECT_EQ(decode(makeRecord(2, {0, 0, 0, 0, 1}, c.raw), c.unit).temperature, c.expected);
+    }
     EXPECT_EQ(decode(makeRecord(1, {0, 0, 0, 0, 1}, 100), 0).temperature, 999.0f);
     EXPECT_EQ(decode(makeRecord(3, {0, 0, 0, 0, 1}, 100), 1).temperature, 999.0f);
 }
@@ -189,6 +197,28 @@ TEST_F(TagReplies, BlocksYieldTheRecordsThatStartBelowL) {
         ASSERT_EQ(replies[0].tags.size(), static_cast<std::size_t>(c.expected));
         for (int i = 0; i < c.expected; ++i)
             EXPECT_EQ(replies[0].tags[i].recordNumber, 300 + i);
+    }
+}
+
+TEST_F(TagReplies, EachParserReadsItsOwnNumberOfRecordsWhateverTheCodeByte) {
+    using Parser = void (BLEReceiver::*)(const std::string&, const unsigned char*, int);
+    struct Case {
+        Parser parser;
+        unsigned char code;
+        std::size_t expected;
+    };
+    const Case cases[] = {{&BLEReceiver::ReceiveOneTagData, 0x41, 1},
+                          {&BLEReceiver::ReceiveEightTagData, 0x40, 3}};
+    // Through a local: GCC's alignment check misreads `member->*pointer`.
+    BLEReceiver* const target = receiver;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << int(c.code));
+        replies.clear();
+        const Bytes frame = replyFrame(c.code, block(7, 3, 3));
+        (target->*c.parser)(uuid, frame.data(), static_cast<int>(frame.size()));
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].code, c.code);
+        EXPECT_EQ(replies[0].tags.size(), c.expected);
     }
 }
 
