@@ -179,6 +179,11 @@ void BLEHandler::onConnection(const std::string& name, const std::string& uuid, 
                                 kConnectedTimerKey);
         return;
     }
+    // A connection that dropped before its deferred notice went out must not
+    // be announced as connected afterwards.
+    if (uuid == currentDevice.uuid) {
+        engine::Director::getInstance()->getScheduler()->unschedule(kConnectedTimerKey, this);
+    }
     if (connectStateBack) {
         connectStateBack(name, uuid, false);
     }

@@ -219,6 +219,20 @@ TEST_F(LinkManager, ConnectedIsToldOnTheNextTickDisconnectedAtOnce) {
     EXPECT_EQ(remembered(), "A");
 }
 
+TEST_F(LinkManager, ConnectionLostBeforeItsNoticeIsNeverAnnouncedAsConnected) {
+    connectionReport("Scanner", "A", true);
+    connectionReport("Scanner", "A", false);
+    tick();
+    tick();
+    EXPECT_EQ(take(), Calls{"state Scanner|A|0"});
+
+    // Another scanner's drop leaves the pending notice of the connected one.
+    connectionReport("Scanner", "A", true);
+    connectionReport("Other", "B", false);
+    tick();
+    EXPECT_EQ(take(), (Calls{"state Other|B|0", "state Scanner|A|1"}));
+}
+
 TEST_F(LinkManager, EveryConnectionChangeEmptiesTheSenderQueues) {
     connectionReport("Scanner", "A", true);
     int outcomes = 0;
