@@ -10,7 +10,7 @@ void visit(Node* node, std::vector<Node*>& out) {
     if (!node->isVisible()) {
         return;
     }
-    const std::vector<Node*>& children = node->getChildren();
+    const std::vector<Node*>& children = node->getTreeChildren();
     std::size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
         visit(children[i], out);

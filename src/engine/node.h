@@ -29,16 +29,22 @@ class Node : public Ref {
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
-    Node* getChildByName(std::string_view name) const;
-    Node* getChildByTag(int tag) const;
-    const std::vector<Node*>& getChildren() const { return children_; }
-    std::size_t getChildrenCount() const { return children_.size(); }
+    // The children the app sees. A node that keeps its content in an inner
+    // node (a scroll view) answers these for its content, so finding, walking
+    // and removing children work alike through a Node pointer.
+    virtual Node* getChildByName(std::string_view name) const;
+    virtual Node* getChildByTag(int tag) const;
+    virtual const std::vector<Node*>& getChildren() const { return children_; }
+    virtual std::size_t getChildrenCount() const { return children_.size(); }
+    // The nodes this node itself holds, inner containers included: what
+    // drawing, touch order and the layout pass walk.
+    const std::vector<Node*>& getTreeChildren() const { return children_; }
     Node* getParent() const { return parent_; }
     virtual void removeChild(Node* child, bool cleanup = true);
     void removeChildByName(std::string_view name, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
     virtual void removeAllChildren();
-    void removeAllChildrenWithCleanup(bool cleanup);
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
     void removeFromParent();
     void removeFromParentAndCleanup(bool cleanup);
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "engine/layout/layout_loader.h"
 #include "engine/touch.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/scroll_view.h"
+#include "engine/widgets/text.h"
 #include "support/scene_fixture.h"
 
 namespace {
@@ -215,6 +218,82 @@ TEST_F(ScrollViewTest, RowsScrollWithTheContentAndAreClippedToTheView) {
     list_->removeAllChildren();
     EXPECT_EQ(list_->getChildrenCount(), 0u);
     EXPECT_EQ(list_->getInnerContainer()->getParent(), list_);
+}
+
+// Pages find a list by name and hold it as a Node pointer; lookups, walks
+// and removals through that pointer must reach the rows, never the inner
+// container.
+TEST_F(ScrollViewTest, NodePointerReachesTheRowsNotTheInnerContainer) {
+    Node* asNode = list_;
+    struct Row {
+        const char* name;
+        int tag;
+    };
+    const Row rows[] = {{"Language", 1}, {"FAQ", 2}, {"WebLink", 3}, {"scannerSetting", 4}};
+    for (const Row& r : rows) {
+        Node* row = Node::create();
+        row->setName(r.name);
+        row->setTag(r.tag);
+        engine::Text* label = engine::Text::create();
+        label->setName(std::string(r.name) + "_label");
+        row->addChild(label);
+        asNode->addChild(row);
+    }
+    ASSERT_EQ(asNode->getChildrenCount(), 4u);
+    EXPECT_EQ(asNode->getChildren(), list_->getChildren());
+    EXPECT_EQ(asNode->getTreeChildren(), (std::vector<Node*>{list_->getInnerContainer()}));
+    EXPECT_EQ(asNode->getChildByName("FAQ")->getTag(), 2);
+    EXPECT_EQ(asNode->getChildByTag(3)->getName(), "WebLink");
+    EXPECT_EQ(asNode->getChildByName(""), nullptr) << "the unnamed container is no child";
+
+    // A depth-first walk through getChildren, as relabelling does, meets
+    // every row and every label below it once.
+    std::vector<std::string> walked;
+    std::vector<Node*> pending{asNode};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (node != asNode)
+            walked.push_back(node->getName());
+        pending.insert(pending.end(), node->getChildren().rbegin(), node->getChildren().rend());
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"Language", "Language_label", "FAQ", "FAQ_label",
+                                                "WebLink", "WebLink_label", "scannerSetting",
+                                                "scannerSetting_label"}));
+
+    asNode->removeChildByName("Language");
+    asNode->removeChildByTag(3);
+    asNode->removeChild(list_->getInnerContainer());  // refused: not a row
+    std::vector<std::string> left;
+    for (Node* row : asNode->getChildren())
+        left.push_back(row->getName());
+    EXPECT_EQ(left, (std::vector<std::string>{"FAQ", "scannerSetting"}));
+    asNode->removeAllChildrenWithCleanup(true);
+    EXPECT_EQ(asNode->getChildrenCount(), 0u);
+    EXPECT_EQ(list_->getInnerContainer()->getParent(), list_);
+}
+
+// Rules of nodes in a list place them in the inner container, and the pass
+// after each tick re-applies them only when that container changes size.
+TEST_F(ScrollViewTest, LayoutRulesInAListFollowTheInnerContainer) {
+    Node* loaded = engine::LayoutLoader::getInstance()->createNodeFromText(R"({
+        "class": "ScrollView", "size": [720, 600], "innerSize": [720, 2000],
+        "children": [{"class": "Node", "name": "Header", "size": [720, 100],
+                      "layout": {"top": 0}}]})");
+    auto* list = dynamic_cast<ScrollView*>(loaded);
+    ASSERT_NE(list, nullptr);
+    scene_->addChild(list);
+    Node* header = list->getChildByName("Header");
+    ASSERT_NE(header, nullptr);
+    EXPECT_FLOAT_EQ(header->getPositionY(), 1900) << "pinned to the content's top";
+
+    header->setPositionY(500);  // code places it; no resize, so it stays
+    tick(0.1f);
+    EXPECT_FLOAT_EQ(header->getPositionY(), 500);
+
+    list->setInnerContainerSize(Size{720, 3000});
+    tick(0.1f);
+    EXPECT_FLOAT_EQ(header->getPositionY(), 2900);
 }
 
 }  // namespace

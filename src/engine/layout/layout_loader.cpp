@@ -119,8 +119,9 @@ Node* loadFile(const std::string& filename, int fileDepth, Load& load) {
 }
 
 void layoutBelow(Node* node, bool onlyWhereParentResized) {
-    // A copy: a resize handler may change the children.
-    const std::vector<Node*> children = node->getChildren();
+    // The tree itself, inner containers included: a rule places a node in
+    // its real parent. A copy, as a resize handler may change the children.
+    const std::vector<Node*> children = node->getTreeChildren();
     for (Node* child : children) {
         NodeUiData* data = NodeUiData::find(child);
         if (data && data->layoutRule) {

@@ -187,12 +187,4 @@ void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
     container_->removeAllChildrenWithCleanup(cleanup);
 }
 
-void ScrollView::removeChildByName(std::string_view name, bool cleanup) {
-    container_->removeChildByName(name, cleanup);
-}
-
-void ScrollView::removeChildByTag(int tag, bool cleanup) {
-    container_->removeChildByTag(tag, cleanup);
-}
-
 }  // namespace engine

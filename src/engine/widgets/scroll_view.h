@@ -49,20 +49,20 @@ class ScrollView : public Widget {
     bool isAutoScrolling() const;
     bool isDragging() const { return dragging_; }
 
-    // Children are added to, found in and removed from the inner container.
-    // The lookups below hide Node's: call them on a ScrollView pointer.
+    // Children are added to, found in and removed from the inner container,
+    // through a Node pointer too (removal by name or tag included).
     void addChild(Node* child) override;
     void addChild(Node* child, int localZOrder) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
     void removeChild(Node* child, bool cleanup = true) override;
     void removeAllChildren() override;
-    void removeAllChildrenWithCleanup(bool cleanup);
-    void removeChildByName(std::string_view name, bool cleanup = true);
-    void removeChildByTag(int tag, bool cleanup = true);
-    const std::vector<Node*>& getChildren() const { return container_->getChildren(); }
-    std::size_t getChildrenCount() const { return container_->getChildrenCount(); }
-    Node* getChildByName(std::string_view name) const { return container_->getChildByName(name); }
-    Node* getChildByTag(int tag) const { return container_->getChildByTag(tag); }
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    const std::vector<Node*>& getChildren() const override { return container_->getChildren(); }
+    std::size_t getChildrenCount() const override { return container_->getChildrenCount(); }
+    Node* getChildByName(std::string_view name) const override {
+        return container_->getChildByName(name);
+    }
+    Node* getChildByTag(int tag) const override { return container_->getChildByTag(tag); }
 
     void cleanup() override;
 
