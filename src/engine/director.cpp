@@ -1,5 +1,7 @@
 #include "engine/director.h"
 
+#include <algorithm>
+
 #include "engine/action.h"
 #include "engine/scene.h"
 
@@ -13,8 +15,16 @@ Director* Director::getInstance() {
 
 Director::Director() = default;
 
+namespace {
+
+bool isPositive(const Size& size) {
+    return size.width > 0 && size.height > 0;
+}
+
+}  // namespace
+
 void Director::setFrameSize(const Size& pixels) {
-    if (pixels.width > 0 && pixels.height > 0) {
+    if (isPositive(pixels)) {
         frameSize_ = pixels;
     }
     if (runningScene_) {
@@ -22,12 +32,23 @@ void Director::setFrameSize(const Size& pixels) {
     }
 }
 
+void Director::setDesignResolutionSize(const Size& design) {
+    designSize_ = isPositive(design) ? design : Size{};
+    if (runningScene_) {
+        runningScene_->setContentSize(getWinSize());
+    }
+}
+
 Size Director::getWinSize() const {
+    if (isPositive(designSize_)) {
+        return designSize_;
+    }
     return Size{kDesignWidth, kDesignWidth * frameSize_.height / frameSize_.width};
 }
 
 float Director::getContentScale() const {
-    return frameSize_.width / kDesignWidth;
+    const Size design = getWinSize();
+    return std::min(frameSize_.width / design.width, frameSize_.height / design.height);
 }
 
 void Director::runWithScene(Scene* scene) {

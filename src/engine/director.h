@@ -12,8 +12,9 @@ class Scene;
 
 // Owns the running scene, the scheduler, the action manager and the touch
 // dispatcher, and advances the world one frame at a time with `tick`.
-// The design area is 720 units wide; its height follows the frame's aspect
-// ratio so that the whole design area is shown.
+// The design area is scaled to show all of it (one factor for both axes);
+// until a launch handler sets it, it is 720 units wide with the frame's
+// aspect ratio.
 class Director {
   public:
     static constexpr float kDesignWidth = 720.0f;
@@ -23,10 +24,15 @@ class Director {
     // The host's frame (window or screen) size in pixels.
     void setFrameSize(const Size& pixels);
     const Size& getFrameSize() const { return frameSize_; }
-    // Design resolution: width 720, height 720 * frame height / frame width.
+    // The design resolution, shown whole in the frame. A size that is not
+    // positive in both axes returns to the default: width 720, height
+    // 720 * frame height / frame width, following the frame.
+    void setDesignResolutionSize(const Size& design);
+    // The window size in design units: the design resolution.
     Size getWinSize() const;
     Size getVisibleSize() const { return getWinSize(); }
-    // Design units to pixels under show-all: one factor for both axes.
+    // Design units to pixels under show-all: the smaller of the two axes'
+    // factors, so nothing of the design area is cut off.
     float getContentScale() const;
 
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
@@ -61,6 +67,7 @@ class Director {
   private:
     Director();
     Size frameSize_{720, 1280};
+    Size designSize_;  // not positive: follow the frame
     double animationInterval_ = 1.0 / 60.0;
     bool animating_ = true;
     bool displayStats_ = false;

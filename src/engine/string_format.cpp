@@ -1,0 +1,29 @@
+#include "engine/string_format.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace engine {
+
+std::string formatString(const char* format, ...) {
+    if (!format) {
+        return {};
+    }
+    std::va_list args;
+    va_start(args, format);
+    std::va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    std::string text;
+    if (length > 0) {
+        // One more for the terminator that vsnprintf always writes.
+        text.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), format, args);
+        text.resize(static_cast<std::size_t>(length));
+    }
+    va_end(args);
+    return text;
+}
+
+}  // namespace engine
