@@ -1,7 +1,6 @@
 #include "protocol/ble_receiver.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "link/ble_handler.h"
 #include "link/frame_codec.h"
@@ -33,7 +32,7 @@ ScannerInfo* BLEReceiver::getScanner(const std::string& uuid) {
     auto found = scanners.find(uuid);
     if (found == scanners.end()) {
         ScannerInfo fresh;
-        fresh.dateTime = localClockText(std::time(nullptr));
+        fresh.dateTime = localClockText(engine::getLocalTime());
         found = scanners.emplace(uuid, std::move(fresh)).first;
     }
     return &found->second;

@@ -9,10 +9,7 @@ std::string formatScannerClock(int year, int month, int day, int hour, int minut
     return text;
 }
 
-std::string localClockText(std::time_t when) {
-    std::tm local{};
-    if (localtime_r(&when, &local) == nullptr)
-        return formatScannerClock(0, 0, 0, 0, 0, 0);
-    return formatScannerClock(local.tm_year + 1900 - 2000, local.tm_mon + 1, local.tm_mday,
-                              local.tm_hour, local.tm_min, local.tm_sec);
+std::string localClockText(const engine::LocalTime& when) {
+    return formatScannerClock(when.year - 2000, when.month, when.day, when.hour, when.minute,
+                              when.second);
 }

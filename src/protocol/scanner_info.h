@@ -1,7 +1,8 @@
 #pragma once
 
-#include <ctime>
 #include <string>
+
+#include "engine/local_time.h"
 
 // Everything known about one scanner, gathered from its replies. One record
 // per uuid, owned by BLEReceiver; pages take copies to show.
@@ -30,5 +31,5 @@ struct ScannerInfo {
 // scanner's clock reply.
 std::string formatScannerClock(int year, int month, int day, int hour, int minute, int second);
 
-// The phone's local time at `when` in the clock form, the year as years since 2000.
-std::string localClockText(std::time_t when);
+// A moment of the phone's clock in the clock form, the year as years since 2000.
+std::string localClockText(const engine::LocalTime& when);

@@ -61,11 +61,11 @@ TEST_F(Receiver, NewRecordHasTheDefaults) {
     EXPECT_EQ(receiver->getScanner(uuid), info);
 }
 
-TEST_F(Receiver, LocalClockTextUsesTwoDigitYearAndMonthFromOne) {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    // 2024-12-31 23:59:05 UTC
-    EXPECT_EQ(localClockText(1735689545), "24/12/31\n23:59:05");
+TEST_F(Receiver, NewRecordTakesThePhoneClockWithTwoDigitYear) {
+    engine::setLocalTimeSource([] { return engine::LocalTime{2024, 12, 31, 23, 59, 5}; });
+    const std::string text = receiver->getScanner("clock-" + uuid)->dateTime;
+    engine::setLocalTimeSource(nullptr);
+    EXPECT_EQ(text, "24/12/31\n23:59:05");
 }
 
 TEST_F(Receiver, EachInformationReplyWritesItsFieldThenCallsBack) {
