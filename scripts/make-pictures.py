@@ -272,31 +272,23 @@ def icon_toggle(on):
 
 
 def icon_connect(connected):
-    # A chain of two links: joined when connected, apart when not.
+    # A power mark: lit on green while the link is up, grey on white when not.
+    centre = (48, 48)
     if connected:
-        return [
-            circle_fill((48, 48), 40, OK_GREEN),
-            path_stroke(capsule_path((31, 65), (45, 51), 8), WHITE),
-            path_stroke(capsule_path((51, 45), (65, 31), 8), WHITE),
-            line((41, 55), (55, 41), WHITE),
-        ]
-    return [
-        circle_fill((48, 48), 40, WHITE),
-        circle_stroke((48, 48), 37.5, EMPTY),
-        path_stroke(capsule_path((28, 68), (40, 56), 8), GREY),
-        path_stroke(capsule_path((56, 40), (68, 28), 8), GREY),
-        line((45, 36), (43, 30), GREY),
-        line((60, 51), (66, 53), GREY),
-    ]
+        ground, mark = [circle_fill(centre, 40, OK_GREEN)], WHITE
+    else:
+        ground, mark = [circle_fill(centre, 40, WHITE), circle_stroke(centre, 37.5, EMPTY)], GREY
+    return ground + [path_stroke(arc_path((48, 51), 18, -50, 230), mark),
+                     line((48, 27), (48, 47), mark)]
 
 
 def tab_scanner(c):
-    # A hand-held reader: round reading head on a handle, with a signal arc.
+    # A hand-held reader sending: device with a window, two waves above it.
     return [
-        circle_stroke((28, 22), 13, c),
-        circle_fill((28, 22), 4, c),
-        path_stroke("M23.5,35 V53 a4.5,4.5 0 0 0 9,0 V35", c),
-        path_stroke(arc_path((28, 22), 23, -70, 10), c),
+        rect_stroke(19.5, 28.5, 25, 31, 6, c),
+        rect_fill(26, 35, 12, 8, 2, c),
+        path_stroke(arc_path((32, 26), 9, -135, -45), c),
+        path_stroke(arc_path((32, 26), 19, -140, -40), c),
     ]
 
 
