@@ -6,7 +6,8 @@ void MemoryTop::initCsbNode() {
     if (auto* deleteButton = dynamic_cast<engine::Button*>(getChildByName("Btn_delete"))) {
         deleteButton->addClickEventListener([this](engine::Node* /*sender*/) {
             if (btnBack) {
-                btnBack();
+                const std::function<void()> callback = btnBack;
+                callback();
             }
         });
     }
