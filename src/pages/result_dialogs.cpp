@@ -60,8 +60,8 @@ void showFailure() {
 }
 
 void showBusy() {
-    auto* busy =
-        dynamic_cast<Loading*>(engine::LayoutLoader::getInstance()->createNode(Loading::kLayoutFile));
+    auto* busy = dynamic_cast<Loading*>(
+        engine::LayoutLoader::getInstance()->createNode(Loading::kLayoutFile));
     if (busy != nullptr) {
         busy->initCsbNode();
         view_helpers::placeAtWindowCentre(busy);

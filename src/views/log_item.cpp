@@ -10,6 +10,7 @@
 #include "engine/widgets/text.h"
 #include "engine/widgets/widget.h"
 #include "link/frame_codec.h"
+#include "pages/log/log_layer.h"
 #include "views/my_scroll_view.h"
 
 namespace {
@@ -164,5 +165,9 @@ engine::Node::ClickCallback LOGItem::onLocateClickCallback(const std::string& ca
 }
 
 void LOGItem::onTap() {
+    // A touch that scrolled the log is not a tap on the row under it.
+    if (LOGLayer::getInstance()->getDraggedMark() != 0) {
+        return;
+    }
     selectIt(!isSelected());
 }

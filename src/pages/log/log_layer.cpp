@@ -72,13 +72,16 @@ void LOGLayer::initCsbNode() {
         deleteButton->addClickEventListener(
             [this](engine::Node* /*sender*/) { onDeletePressed(); });
     }
-    list->addTouchEventListener([this](engine::Node* /*sender*/,
-                                       engine::Widget::TouchEventType type) {
-        onListTouch(static_cast<int>(type));
-    });
+    list->addTouchEventListener(
+        [this](engine::Node* /*sender*/, engine::Widget::TouchEventType type) {
+            onListTouch(static_cast<int>(type));
+        });
 
     initDataFromFile();
+    listenForLiveTags();
+}
 
+void LOGLayer::listenForLiveTags() {
     BLEReceiver::getInstance()->setTagDatBack(
         [this](std::string /*uuid*/, TagData tag) { onLiveTag(tag); });
 }
@@ -97,7 +100,7 @@ void LOGLayer::writeToFile(TagData tag) {
 
 void LOGLayer::saveDataWithScrollviewList(MyScrollView* rows) {
     std::vector<TagData> tags;
-    tags.reserve(rows->getTagItems().size());
+    tags.reserve(rows->getTagItemCount());
     for (const TagItem& item : rows->getTagItems()) {
         tags.push_back(item.tag);
     }
@@ -231,18 +234,15 @@ void LOGLayer::onDeleteWaitOver() {
 
 void LOGLayer::deleteSelectItems(bool remove) {
     list->removeAllChildren();
-    std::vector<TagItem>& items = list->getTagItems();
     if (remove) {
-        items.erase(std::remove_if(items.begin(), items.end(),
-                                   [](const TagItem& item) { return item.selected; }),
-                    items.end());
+        list->removeTagItemsIf([](const TagItem& item) { return item.selected; });
         list->resetInnerS();
-        nextRowNumber = static_cast<int>(items.size()) + 1;
+        nextRowNumber = static_cast<int>(list->getTagItemCount()) + 1;
         scheduleOnce([this](float /*dt*/) { saveDataWithScrollviewList(list); }, kSaveDelay,
                      kSaveTimerKey);
     }
     int row = 1;
-    for (TagItem& item : items) {
+    for (TagItem& item : list->getTagItems()) {
         item.tag.rowNumber = row++;
         item.selectionMode = false;
     }

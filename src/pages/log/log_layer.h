@@ -37,6 +37,9 @@ class LOGLayer : public RFLayer {
     static LOGLayer* getInstance();
 
     void initCsbNode() override;
+    // Makes this page the receiver of the tags read live (done by
+    // `initCsbNode()`).
+    void listenForLiveTags();
     // One row per complete stored record, numbered from 1 in stored order.
     void initDataFromFile();
     // Appends one record to the stored log.

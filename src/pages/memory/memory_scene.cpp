@@ -1,6 +1,7 @@
 #include "pages/memory/memory_scene.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "app/layout_root.h"
@@ -98,9 +99,8 @@ void MemoryScene::getTags() {
     BLEReceiver* receiver = BLEReceiver::getInstance();
     receiver->setGetTagNumBack([this](int count) { onTagCount(count); });
     receiver->setGetSomeTagsBack([this](std::string id, unsigned char /*code*/, int /*first*/,
-                                        int /*count*/, std::vector<TagData> tags) {
-        onStoredTags(id, tags);
-    });
+                                        int /*count*/,
+                                        std::vector<TagData> tags) { onStoredTags(id, tags); });
 }
 
 void MemoryScene::onTagCount(int count) {
@@ -202,10 +202,9 @@ void MemoryScene::readNewTag(TagData& tag) {
 bool MemoryScene::checkIn(TagData& tag) {
     // The newest rows, whether or not they have a row node yet: right after a
     // block has been added the list has not made any.
-    const std::vector<TagItem>& items = list->getTagItems();
-    const auto newest = static_cast<std::ptrdiff_t>(
-        std::min<std::size_t>(items.size(), static_cast<std::size_t>(kCheckInRows)));
-    return std::any_of(items.rbegin(), items.rbegin() + newest,
+    const std::span<const TagItem> items = std::as_const(*list).getTagItems();
+    const std::size_t newest = std::min(items.size(), static_cast<std::size_t>(kCheckInRows));
+    return std::any_of(items.end() - static_cast<std::ptrdiff_t>(newest), items.end(),
                        [&tag](const TagItem& item) { return sameReadTime(item.tag, tag); });
 }
 
@@ -230,7 +229,7 @@ void MemoryScene::hideProgress() {
 }
 
 void MemoryScene::onDeletePressed() {
-    if (list->getTagItems().empty()) {
+    if (list->getTagItemCount() == 0) {
         noDataWarnning();
         return;
     }
@@ -269,8 +268,7 @@ void MemoryScene::deleteWaitting() {
         return;
     }
     result_dialogs::showBusy();
-    schedule([this](float /*dt*/) { onEraseTimeOut(); }, kEraseWait, 1, kEraseWait,
-             kEraseTimerKey);
+    schedule([this](float /*dt*/) { onEraseTimeOut(); }, kEraseWait, 1, kEraseWait, kEraseTimerKey);
     BLEReceiver::getInstance()->setDeleteSuccessBack(
         [this, erased](int value) { onEraseReport(erased, value); });
 }
@@ -300,12 +298,12 @@ void MemoryScene::onSendPressed() {
     if (MainScene::getInstance()->isWaiting) {
         return;
     }
-    if (list->getTagItems().empty()) {
+    if (list->getTagItemCount() == 0) {
         noDataWarnning();
         return;
     }
     std::vector<TagData> tags;
-    tags.reserve(list->getTagItems().size());
+    tags.reserve(list->getTagItemCount());
     for (const TagItem& item : list->getTagItems()) {
         tags.push_back(item.tag);
     }
