@@ -32,9 +32,12 @@ class EventQueue {
     // the radio.
     void advance(float dt) { update(dt); }
 
-  private:
-    void update(float dt);
+    // One frame of `dt` seconds. The engine's scheduler calls it every tick;
+    // a host whose frame loop is stopped (the app in the background) calls
+    // it itself, since the far side of the link does not stop with the app.
+    void advance(float dt);
 
+  private:
     // Key: (due time, posting order).
     std::map<std::pair<double, std::uint64_t>, std::function<void()>> events_;
     std::uint64_t nextSequence_ = 0;
