@@ -31,9 +31,9 @@ std::string findFont(FcConfig* config, std::initializer_list<const char*> famili
             const bool sameFamily =
                 FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch &&
                 std::strcmp(reinterpret_cast<const char*>(matchedFamily), family) == 0;
-            const bool weightFits = FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) ==
-                                        FcResultMatch &&
-                                    (weight >= FC_WEIGHT_BOLD) == bold;
+            const bool weightFits =
+                FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch &&
+                (weight >= FC_WEIGHT_BOLD) == bold;
             if (sameFamily && weightFits &&
                 FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
                 file = reinterpret_cast<const char*>(path);

@@ -8,10 +8,10 @@ namespace desktop {
 
 // Font files of the faces text is drawn with; "" for a face not installed.
 struct FontFiles {
-    std::string sans;      // Latin, the default face
+    std::string sans;  // Latin, the default face
     std::string sansBold;
-    std::string mono;      // monospaced digits
-    std::string cjk;       // Chinese glyphs the Latin faces lack
+    std::string mono;  // monospaced digits
+    std::string cjk;   // Chinese glyphs the Latin faces lack
 };
 
 // Looks the faces up through fontconfig, never by a fixed path.

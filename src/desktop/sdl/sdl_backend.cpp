@@ -89,9 +89,8 @@ void SdlBackend::addQuad(const Affine& transform, const Rect& rect, float u0, fl
 
 void SdlBackend::flush(SDL_Texture* texture) {
     if (!vertices_.empty()) {
-        SDL_RenderGeometry(renderer_, texture, vertices_.data(),
-                           static_cast<int>(vertices_.size()), indices_.data(),
-                           static_cast<int>(indices_.size()));
+        SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                           indices_.data(), static_cast<int>(indices_.size()));
     }
     vertices_.clear();
     indices_.clear();
@@ -138,7 +137,8 @@ void SdlBackend::drawNineSlice(const std::string& image, const Rect& destination
     SDL_Texture* picture = texture(image);
     int textureWidth = 0;
     int textureHeight = 0;
-    if (!picture || SDL_QueryTexture(picture, nullptr, nullptr, &textureWidth, &textureHeight) != 0 ||
+    if (!picture ||
+        SDL_QueryTexture(picture, nullptr, nullptr, &textureWidth, &textureHeight) != 0 ||
         textureWidth <= 0 || textureHeight <= 0) {
         return;
     }
@@ -176,8 +176,7 @@ void SdlBackend::drawNineSlice(const std::string& image, const Rect& destination
 }
 
 const SdlBackend::TextTexture* SdlBackend::textTexture(const std::string& text,
-                                                       const std::string& fontName,
-                                                       int pixelSize) {
+                                                       const std::string& fontName, int pixelSize) {
     std::string key = fontName;
     key += '\x1f';
     key += std::to_string(pixelSize);
@@ -238,8 +237,8 @@ void SdlBackend::fillRect(const Rect& rect, const Affine& transform, const Color
 }
 
 void SdlBackend::pushClip(const Rect& worldRect) {
-    const Vec2 topLeft = view_.toPixels(
-        Vec2{worldRect.origin.x, worldRect.origin.y + worldRect.size.height});
+    const Vec2 topLeft =
+        view_.toPixels(Vec2{worldRect.origin.x, worldRect.origin.y + worldRect.size.height});
     const Vec2 bottomRight =
         view_.toPixels(Vec2{worldRect.origin.x + worldRect.size.width, worldRect.origin.y});
     const int left = static_cast<int>(std::floor(topLeft.x));

@@ -178,8 +178,8 @@ SDL_Surface* SdlFonts::renderLine(std::string_view text, const std::string& font
     }
     SDL_Surface* line = nullptr;
     if (!pieces.empty() && width > 0) {
-        line = SDL_CreateRGBSurfaceWithFormat(0, width, baseline + below, 32,
-                                              SDL_PIXELFORMAT_RGBA32);
+        line =
+            SDL_CreateRGBSurfaceWithFormat(0, width, baseline + below, 32, SDL_PIXELFORMAT_RGBA32);
     }
     if (line) {
         SDL_FillRect(line, nullptr, SDL_MapRGBA(line->format, 255, 255, 255, 0));

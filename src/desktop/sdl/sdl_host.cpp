@@ -48,7 +48,8 @@ SdlHost::~SdlHost() {
 
 bool SdlHost::open(const HostOptions& options) {
     close();
-    const Uint32 subsystems = options.offscreen ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+    const Uint32 subsystems =
+        options.offscreen ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS;
     if (SDL_Init(subsystems) != 0) {
         fail("cannot start SDL");
         return false;
@@ -63,7 +64,8 @@ bool SdlHost::open(const HostOptions& options) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
         renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
     } else {
-        const engine::SurfaceAttributes& a = engine::Director::getInstance()->getSurfaceAttributes();
+        const engine::SurfaceAttributes& a =
+            engine::Director::getInstance()->getSurfaceAttributes();
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.redBits);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.greenBits);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blueBits);
@@ -71,9 +73,9 @@ bool SdlHost::open(const HostOptions& options) {
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depthBits);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencilBits);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.multisamplingCount > 0 ? 1 : 0);
-        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window_ =
+            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
             fail("cannot open a window");
             close();
@@ -104,8 +106,8 @@ bool SdlHost::open(const HostOptions& options) {
     engine::Director* director = engine::Director::getInstance();
     updateFrameSize();
     if (window_) {
-        auto* view = new WindowView(options.title,
-                                    engine::Rect{{0, 0}, {options.size.width, options.size.height}});
+        auto* view = new WindowView(
+            options.title, engine::Rect{{0, 0}, {options.size.width, options.size.height}});
         director->setView(view);
         view->release();
     }
