@@ -5,7 +5,6 @@
 
 #include "engine/director.h"
 #include "engine/layout/layout_loader.h"
-#include "engine/ref.h"
 #include "engine/string_format.h"
 #include "engine/widgets/text.h"
 #include "engine/widgets/widget.h"
@@ -53,15 +52,6 @@ int numberLength(const TagData& tag) {
 }
 
 }  // namespace
-
-LOGItem::CsbReader* LOGItem::CsbReader::getInstance() {
-    static CsbReader reader;
-    return &reader;
-}
-
-engine::Node* LOGItem::CsbReader::createNode() {
-    return engine::createAutoreleased<LOGItem>();
-}
 
 LOGItem* LOGItem::createLOGItem() {
     engine::Node* root = engine::LayoutLoader::getInstance()->createNode(kLayoutFile);
@@ -165,8 +155,8 @@ engine::Node::ClickCallback LOGItem::onLocateClickCallback(const std::string& ca
 }
 
 void LOGItem::onTap() {
-    // A touch that scrolled the log is not a tap on the row under it.
-    if (LOGLayer::getInstance()->getDraggedMark() != 0) {
+    const LOGLayer* log = LOGLayer::getInstance();
+    if (log && log->getDraggedMark()) {
         return;
     }
     selectIt(!isSelected());
