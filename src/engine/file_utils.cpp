@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace engine {
@@ -91,13 +94,46 @@ bool writeAll(int fd, const unsigned char* bytes, std::size_t length) {
     return true;
 }
 
+constexpr std::string_view kTempPrefix = ".vantrel-write-";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+bool allDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The writing process of one of our temp names ("<prefix><pid>-<n><suffix>"),
+// or 0 when the name is not one of ours.
+pid_t writerOfTempName(std::string_view name) {
+    if (name.size() <= kTempPrefix.size() + kTempSuffix.size() ||
+        name.substr(0, kTempPrefix.size()) != kTempPrefix ||
+        name.substr(name.size() - kTempSuffix.size()) != kTempSuffix) {
+        return 0;
+    }
+    const std::string_view middle =
+        name.substr(kTempPrefix.size(), name.size() - kTempPrefix.size() - kTempSuffix.size());
+    const std::size_t dash = middle.find('-');
+    if (dash == std::string_view::npos || !allDigits(middle.substr(0, dash)) ||
+        !allDigits(middle.substr(dash + 1)) || dash > 9) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::stol(std::string(middle.substr(0, dash))));
+}
+
+// Another process of ours that is still running may be writing that file.
+// Our own process has none open between calls, and a process we may not
+// signal cannot be writing into our own folder.
+bool writerMayBeRunning(pid_t pid) {
+    return pid != ::getpid() && ::kill(pid, 0) == 0;
+}
+
 // A fresh file next to the target, so that the final rename stays within
 // one file system and is atomic.
 int createTempFile(const std::string& directory, std::string& tempPath) {
     static unsigned long counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = directory + "/.vantrel-write-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(++counter) + ".tmp";
+        tempPath = directory + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" +
+                   std::to_string(++counter) + std::string(kTempSuffix);
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
@@ -267,6 +303,24 @@ bool FileUtils::writeDataToFile(const unsigned char* bytes, std::size_t length,
 
 bool FileUtils::writeStringToFile(const std::string& text, const std::string& path) const {
     return writeDataToFile(reinterpret_cast<const unsigned char*>(text.data()), text.size(), path);
+}
+
+int FileUtils::removeLeftoverTempFiles(const std::string& directory) const {
+    int removed = 0;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(directory, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        const pid_t writer = writerOfTempName(name);
+        if (writer <= 0 || writerMayBeRunning(writer) || entries->is_symlink(error) ||
+            !entries->is_regular_file(error)) {
+            continue;
+        }
+        if (::unlink(entries->path().c_str()) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 }  // namespace engine

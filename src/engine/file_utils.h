@@ -46,6 +46,10 @@ class FileUtils {
     bool writeDataToFile(const unsigned char* bytes, std::size_t length,
                          const std::string& path) const;
     bool writeStringToFile(const std::string& text, const std::string& path) const;
+    // Removes the temp files that interrupted replaces left in `directory`
+    // (only this app's own names, and none of a process still running);
+    // returns how many were removed.
+    int removeLeftoverTempFiles(const std::string& directory) const;
 
   private:
     FileUtils();

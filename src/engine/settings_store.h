@@ -1,28 +1,67 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 
+// What the store did the last time it found its file damaged and rebuilt it.
+struct StoreRecovery {
+    // False while the store has not had to rebuild its file.
+    bool happened = false;
+    // What the open or SQLite's quick check reported.
+    std::string problem;
+    // The files moved aside, the database first (its "-wal" / "-shm" follow
+    // when there were any). Empty when even the database could not be moved.
+    std::vector<std::string> setAside;
+    // Keys whose values were copied into the fresh file.
+    std::vector<std::string> salvagedKeys;
+    // Keys of the damaged file whose values could not be read back.
+    std::vector<std::string> lostKeys;
+    // For keys of fixed-size records: whole records kept, of those stored.
+    struct Records {
+        std::size_t kept = 0;
+        std::size_t stored = 0;
+    };
+    std::map<std::string, Records> records;
+};
+
 // Key-value settings with string, integer and byte values, kept in an SQLite
 // database in the writable directory. Every write is committed before the
-// call returns, so a crash never loses or tears a value. Byte values are kept
-// in fixed-size chunks so that `appendDataForKey` costs the same whatever
-// the value's length. Each key holds one value of one kind: a set of any
-// kind replaces it, and a typed read of another kind gives the fallback.
+// call returns true, so a crash never loses or tears a value. Byte values are
+// kept in fixed-size chunks so that `appendDataForKey` costs the same
+// whatever the value's length. Each key holds one value of one kind: a set of
+// any kind replaces it, and a typed read of another kind gives the fallback.
+//
+// The file is checked when it is opened. A file that is not a sound database
+// is moved aside under a time-stamped name, every value that still reads
+// whole is copied into a fresh file, and `getLastRecovery()` tells what was
+// done. An open that fails for any other reason is tried again on the next
+// call.
 class SettingsStore {
   public:
+    // Outcome of a read: a value of the asked kind, no such value (absent,
+    // or of another kind), or an error of the file.
+    enum class ReadStatus { Found, Absent, Failed };
+
     // The store of the app: "settings.db" in the writable directory, opened
-    // on first use.
+    // on first use. That first use also clears what interrupted file
+    // replaces left in the writable directory.
     static SettingsStore* getInstance();
     // Closes the app's store so that the next `getInstance()` opens it anew
     // (tests use this after changing the writable directory).
     static void resetInstance();
 
-    // A store on an explicit database file; false from `isOpen()` on failure.
+    // Byte values under `key` are sequences of `recordSize`-byte records:
+    // when the file is rebuilt, such a value keeps the longest prefix of
+    // whole records that still reads back. For every store of the process.
+    static void setRecordSizeForKey(const std::string& key, std::size_t recordSize);
+
+    // A store on an explicit database file; false from `isOpen()` while it
+    // cannot be opened.
     explicit SettingsStore(const std::string& databasePath);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -31,13 +70,31 @@ class SettingsStore {
     bool isOpen() const;
     const std::string& getPath() const { return path_; }
 
+    // Reads that tell a missing value from a failing file. On anything but
+    // Found, `value` is left as it was.
+    ReadStatus readString(const std::string& key, std::string& value);
+    ReadStatus readInteger(const std::string& key, int& value);
+    // The whole value or Failed, never a part of it.
+    ReadStatus readData(const std::string& key, std::vector<unsigned char>& value);
+    ReadStatus readDataSize(const std::string& key, std::size_t& size);
+
+    // Copies everything into the main database file and empties its WAL, so
+    // that the file alone is a complete copy (done when the app goes to the
+    // background).
+    bool checkpoint();
+
+    // What the last rebuild of this store's file did; `happened` is false
+    // when its file has been sound.
+    const StoreRecovery& getLastRecovery() const;
+
     std::string getStringForKey(const std::string& key, const std::string& fallback = "");
     bool setStringForKey(const std::string& key, const std::string& value);
 
     int getIntegerForKey(const std::string& key, int fallback = 0);
     bool setIntegerForKey(const std::string& key, int value);
 
-    // The whole byte value; empty when absent.
+    // The whole byte value; empty when absent or unreadable (see
+    // `readData`), so never shorter than `getDataSizeForKey` says otherwise.
     std::vector<unsigned char> getDataForKey(const std::string& key);
     std::size_t getDataSizeForKey(const std::string& key);
     bool setDataForKey(const std::string& key, const unsigned char* bytes, std::size_t length);

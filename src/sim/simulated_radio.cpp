@@ -69,6 +69,10 @@ SimulatedScanner& SimulatedRadio::addScanner(ScannerState state) {
                 {raw->name(), raw->uuid(), java::Bytes(piece.begin(), piece.end())});
         },
         [this, raw] { reportConnection(*raw, false); },
+        [this, raw] {
+            if (scanning_)
+                advertise(*raw);
+        },
     });
     scanners_.push_back(std::move(scanner));
     if (scanning_)
@@ -175,20 +179,6 @@ void SimulatedRadio::setPhoneBluetooth(bool on) {
 
 void SimulatedRadio::reportPosition(double latitude, double longitude, double third) {
     inprocess::callNative(kMyGPS, "getGPS", {latitude, longitude, third});
-}
-
-ScannerState defaultScannerState(const std::string& uuid, const std::string& name) {
-    ScannerState state;
-    state.uuid = uuid;
-    state.name = name;
-    state.clockSeconds = clockSecondsOf({24, 5, 17, 13, 45, 30});
-    const ReadTime read{24, 5, 17, 9, 30, 0};
-    state.memory.push_back(
-        makeTagRecord(kTypeFdxB, read, 1, 985141000123456ULL % 1000000000000ULL));
-    state.memory.push_back(makeTagRecord(kTypeFdxBWithTemperature, read, 2,
-                                         985141000654321ULL % 1000000000000ULL, 100));
-    state.memory.push_back(makeTagRecord(kTypeFdxA, read, 3, 0x0A1B2C3D4EULL));
-    return state;
 }
 
 }  // namespace sim

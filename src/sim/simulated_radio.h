@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/default_scanners.h"
 #include "sim/event_queue.h"
 #include "sim/scanner_state.h"
 #include "sim/simulated_scanner.h"
@@ -72,10 +73,5 @@ class SimulatedRadio {
     int connectCalls_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
-
-// A scanner with plausible settings, its clock set to 2024-05-17 13:45:30,
-// and a few stored records, for hosts that want one.
-ScannerState defaultScannerState(const std::string& uuid = "SIM-0001",
-                                 const std::string& name = "RF Scanner");
 
 }  // namespace sim

@@ -36,7 +36,12 @@ bool validClock(const ReadTime& t) {
 }  // namespace
 
 SimulatedScanner::SimulatedScanner(EventQueue& events, ScannerState state)
-    : events_(events), state_(std::move(state)) {}
+    : events_(events), state_(std::move(state)), tags_(seedOf(state_.uuid)) {
+    // Stored records of a default scanner come from the same herd: live
+    // reads carry on from where they stopped instead of repeating them.
+    for (std::size_t i = 0; i < state_.memory.size(); ++i)
+        tags_.next(ReadTime{});
+}
 
 SimulatedScanner::~SimulatedScanner() {
     *alive_ = false;
@@ -84,13 +89,62 @@ void SimulatedScanner::powerOff() {
 }
 
 void SimulatedScanner::powerOn() {
+    if (poweredOn_)
+        return;
     poweredOn_ = true;
+    if (uplink_.advertise)
+        uplink_.advertise();
+}
+
+void SimulatedScanner::dropLink() {
+    if (!connected_)
+        return;
+    setConnected(false);
+    if (uplink_.dropLink)
+        uplink_.dropLink();
 }
 
 void SimulatedScanner::setConnected(bool connected) {
     if (connected_ != connected)
         ++linkEpoch_;
+    const bool wasConnected = connected_;
     connected_ = connected && poweredOn_;
+    if (connected_ && !wasConnected)
+        scheduleAutoRead();
+}
+
+void SimulatedScanner::setAutoRead(float minSeconds, float maxSeconds) {
+    autoReadMin_ = std::max(minSeconds, 0.0f);
+    autoReadMax_ = std::max(maxSeconds, autoReadMin_);
+    ++autoReadChain_;
+    scheduleAutoRead();
+}
+
+void SimulatedScanner::scheduleAutoRead() {
+    if (!isAutoReading() || !connected_)
+        return;
+    const unsigned chain = autoReadChain_;
+    // post() voids the chain when the link changes; a new link starts a new one.
+    post(tags_.nextInterval(autoReadMin_, autoReadMax_), [this, chain] {
+        if (chain != autoReadChain_)
+            return;
+        readNow();
+        scheduleAutoRead();
+    });
+}
+
+void SimulatedScanner::readNow() {
+    readTag(tags_.next(clockNow()));
+}
+
+void SimulatedScanner::runBatteryLow(int level) {
+    state_.batteryLevel = std::clamp(level, 0, 100);
+    sendBatteryLowWarning(state_.batteryLevel);
+}
+
+void SimulatedScanner::runMemoryFull() {
+    state_.memoryCapacity = state_.memory.size();
+    sendMemoryFullWarning();
 }
 
 void SimulatedScanner::post(float delay, std::function<void()> event) {
@@ -124,9 +178,13 @@ bool SimulatedScanner::receiveText(const unsigned char* text, int len) {
     return true;
 }
 
-std::vector<unsigned char> SimulatedScanner::clockBcd() const {
+ReadTime SimulatedScanner::clockNow() const {
     const auto elapsed = static_cast<std::int64_t>(std::floor(events_.now() - state_.clockSetAt));
-    const ReadTime t = readTimeOf(state_.clockSeconds + elapsed);
+    return readTimeOf(state_.clockSeconds + elapsed);
+}
+
+std::vector<unsigned char> SimulatedScanner::clockBcd() const {
+    const ReadTime t = clockNow();
     return {bcd(t.year), bcd(t.month), bcd(t.day), bcd(t.hour), bcd(t.minute), bcd(t.second)};
 }
 

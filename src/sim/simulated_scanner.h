@@ -10,6 +10,7 @@
 #include "sim/event_queue.h"
 #include "sim/fault.h"
 #include "sim/scanner_state.h"
+#include "sim/tag_generator.h"
 #include "sim/tag_record.h"
 
 namespace sim {
@@ -28,6 +29,8 @@ class SimulatedScanner {
         std::function<void(const std::string& piece)> sendPiece;
         // The scanner drops the link (fault, power off).
         std::function<void()> dropLink;
+        // The scanner has been switched on and advertises again.
+        std::function<void()> advertise;
     };
 
     SimulatedScanner(EventQueue& events, ScannerState state);
@@ -56,9 +59,12 @@ class SimulatedScanner {
 
     bool isPoweredOn() const { return poweredOn_; }
     bool isConnected() const { return connected_; }
-    // Power off drops the link; power on makes the scanner advertise again.
+    // Power off drops the link; power on makes the scanner advertise again,
+    // so a scan that is running sees it.
     void powerOff();
     void powerOn();
+    // The scanner drops the link on its own (out of range, radio fault).
+    void dropLink();
 
     // Radio side.
     void attach(Uplink uplink) { uplink_ = std::move(uplink); }
@@ -74,6 +80,22 @@ class SimulatedScanner {
     void fillMemory(int count);
     void sendBatteryLowWarning(int level);
     void sendMemoryFullWarning();
+
+    // While connected, the scanner reads a tag of its herd on its own every
+    // `minSeconds` to `maxSeconds`; a maximum of 0 stops it.
+    void setAutoRead(float minSeconds, float maxSeconds);
+    bool isAutoReading() const { return autoReadMax_ > 0; }
+    // One read of the herd, now, at the scanner's clock.
+    void readNow();
+    // The battery runs low: the level drops to `level` and, when connected,
+    // the scanner warns.
+    void runBatteryLow(int level);
+    // The memory counts as full from now on (its capacity is what it holds)
+    // and, when connected, the scanner warns.
+    void runMemoryFull();
+    // The scanner's clock now.
+    ReadTime clockNow() const;
+    TagGenerator& tags() { return tags_; }
     void sendCheckConnection();
     // Any frame: ':' L code data checksum '#', the checksum computed here.
     void sendFrame(unsigned char code, const std::vector<unsigned char>& data);
@@ -93,6 +115,7 @@ class SimulatedScanner {
     std::vector<unsigned char> clockBcd() const;
     void startErase(const Fault& fault);
     Fault faultFor(unsigned char code, const std::vector<unsigned char>& frame);
+    void scheduleAutoRead();
 
     EventQueue& events_;
     ScannerState state_;
@@ -109,6 +132,11 @@ class SimulatedScanner {
     std::map<unsigned char, FaultHook> hooks_;
     std::map<unsigned char, std::vector<Fault>> nextFaults_;
     std::vector<std::vector<unsigned char>> requests_;
+    TagGenerator tags_;
+    float autoReadMin_ = 0;
+    float autoReadMax_ = 0;
+    // Bumped whenever the auto-read rhythm changes: an older chain stops.
+    unsigned autoReadChain_ = 0;
 };
 
 }  // namespace sim

@@ -250,4 +250,66 @@ TEST_F(FileUtilsTest, ReplaceIsNeverTorn) {
     }
 }
 
+// Temp files of replaces that were killed half-way are cleared at start-up;
+// nothing else is touched, not even a temp file another running process of
+// ours is still writing.
+TEST_F(FileUtilsTest, LeftoverTempFilesOfEndedWritersAreRemoved) {
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) {
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(ended, &status, 0), ended);
+    const pid_t running = fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        ::pause();
+        _exit(0);
+    }
+    const std::string endedPid = std::to_string(ended);
+    const std::string ownPid = std::to_string(::getpid());
+    const std::string runningPid = std::to_string(running);
+
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case files[] = {
+        {".vantrel-write-" + endedPid + "-1.tmp", true},
+        {".vantrel-write-" + endedPid + "-27.tmp", true},
+        // Left by an earlier process that had our number.
+        {".vantrel-write-" + ownPid + "-3.tmp", true},
+        {".vantrel-write-" + runningPid + "-1.tmp", false},
+        {".vantrel-write-" + endedPid + "-1.tmp.bak", false},
+        {".vantrel-write-" + endedPid + ".tmp", false},
+        {".vantrel-write-x-1.tmp", false},
+        {".vantrel-write--1.tmp", false},
+        {"vantrel-write-" + endedPid + "-1.tmp", false},
+        {"settings.db", false},
+        {"RFIDLOG.csv", false},
+    };
+    for (const Case& c : files) {
+        put(dir_ / c.name, "partial");
+    }
+    // A folder or a link under one of our names is not a temp file of ours.
+    const std::string folder = ".vantrel-write-" + endedPid + "-5.tmp";
+    const std::string link = ".vantrel-write-" + endedPid + "-6.tmp";
+    ASSERT_TRUE(files_->createDirectory(dir_ / folder));
+    std::filesystem::create_symlink(dir_ / "settings.db", dir_ / link);
+
+    EXPECT_EQ(files_->removeLeftoverTempFiles(dir_.path()), 3);
+    ::kill(running, SIGKILL);
+    ::waitpid(running, &status, 0);
+
+    for (const Case& c : files) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::filesystem::exists(dir_ / c.name), !c.removed);
+    }
+    EXPECT_TRUE(files_->isDirectoryExist(dir_ / folder));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / link));
+    EXPECT_EQ(files_->getStringFromFile(dir_ / "settings.db"), "partial");
+    EXPECT_EQ(files_->removeLeftoverTempFiles(dir_ / "missing"), 0);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,29 +230,24 @@ TEST_F(SettingsStoreTest, KeysAreDataNeverSql) {
 }
 
 TEST_F(SettingsStoreTest, StoreThatCannotOpenAnswersWithFallbacks) {
-    const std::string garbagePath = dir_ / "not-a-database.db";
-    const std::string garbage(8192, 'x');
-    ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(garbage, garbagePath));
-
-    const std::string paths[] = {dir_ / "missing/folder/settings.db", garbagePath};
+    // A file that is not a database is rebuilt (see the recovery tests); a
+    // folder that is not there cannot be helped.
     const unsigned char byte = 7;
-    for (const std::string& path : paths) {
-        SCOPED_TRACE(path);
-        SettingsStore store(path);
-        EXPECT_FALSE(store.isOpen());
-        EXPECT_EQ(store.getStringForKey("k", "fallback"), "fallback");
-        EXPECT_EQ(store.getIntegerForKey("k", 9), 9);
-        EXPECT_TRUE(store.getDataForKey("k").empty());
-        EXPECT_EQ(store.getDataSizeForKey("k"), 0u);
-        EXPECT_FALSE(store.hasKey("k"));
-        EXPECT_FALSE(store.setStringForKey("k", "v"));
-        EXPECT_FALSE(store.setIntegerForKey("k", 1));
-        EXPECT_FALSE(store.setDataForKey("k", &byte, 1));
-        EXPECT_FALSE(store.appendDataForKey("k", &byte, 1));
-        EXPECT_FALSE(store.deleteValueForKey("k"));
-    }
-    // Someone else's file is not overwritten.
-    EXPECT_EQ(engine::FileUtils::getInstance()->getStringFromFile(garbagePath), garbage);
+    SettingsStore store(dir_ / "missing/folder/settings.db");
+    EXPECT_FALSE(store.isOpen());
+    EXPECT_EQ(store.getStringForKey("k", "fallback"), "fallback");
+    EXPECT_EQ(store.getIntegerForKey("k", 9), 9);
+    EXPECT_TRUE(store.getDataForKey("k").empty());
+    EXPECT_EQ(store.getDataSizeForKey("k"), 0u);
+    EXPECT_FALSE(store.hasKey("k"));
+    EXPECT_FALSE(store.setStringForKey("k", "v"));
+    EXPECT_FALSE(store.setIntegerForKey("k", 1));
+    EXPECT_FALSE(store.setDataForKey("k", &byte, 1));
+    EXPECT_FALSE(store.appendDataForKey("k", &byte, 1));
+    EXPECT_FALSE(store.deleteValueForKey("k"));
+    EXPECT_FALSE(store.checkpoint());
+    EXPECT_FALSE(store.getLastRecovery().happened);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
 }
 
 TEST_F(SettingsStoreTest, AppStoreLivesInTheWritableDirectory) {

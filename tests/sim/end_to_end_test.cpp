@@ -34,7 +34,11 @@ class EndToEnd : public ::testing::Test {
 
         radio = std::make_unique<sim::SimulatedRadio>();
         uuid = "SIM-" + test;
-        scanner = &radio->addScanner(sim::defaultScannerState(uuid, "Sim Scanner"));
+        sim::ScannerState state = sim::defaultScannerState(uuid, "Sim Scanner");
+        // Known values, so the decoded texts below can be written out.
+        state.btAddress = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+        state.pinCode = "123456";
+        scanner = &radio->addScanner(state);
         receiver = BLEReceiver::getInstance();
         handler = BLEHandler::getInstance();
         sender->resetQueues();

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine::store {
+
+// Byte values live in rows of exactly this many bytes (the last one padded),
+// so an append touches one or two rows whatever the value's length.
+inline constexpr std::int64_t kChunkSize = std::int64_t{64} * 1024;
+
+enum class Kind : int { String = 1, Integer = 2, Bytes = 3 };
+
+// One row of the settings table. For byte values `number` is the length;
+// the bytes are in the chunk table.
+struct Entry {
+    Kind kind = Kind::String;
+    std::int64_t number = 0;
+    std::string text;
+};
+
+enum class Lookup { Found, Absent, Failed };
+
+enum class OpenResult {
+    Opened,
+    // The file is there but is not a sound database: it needs recovery.
+    Damaged,
+    // Could not open for another reason (missing folder, no room, locked):
+    // worth trying again later, never a reason to move the file.
+    Failed,
+};
+
+// One SQLite connection on a settings file, with its cached statements.
+// Every call reports failure; none of them hides an SQLite error.
+class Database {
+  public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the file (creating it when missing) in WAL mode with the schema,
+    // and runs SQLite's quick check on it. `problem` says what was wrong
+    // when the result is not `Opened`.
+    OpenResult open(const std::string& path, std::string& problem);
+    // Opens an existing file only to read from it; it is never written, not
+    // even checkpointed on close.
+    bool openToRead(const std::string& path);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+
+    bool begin();
+    bool commit();
+    // Rolls back a transaction that SQLite has not already ended itself.
+    void rollback();
+
+    Lookup readEntry(const std::string& key, Entry& entry);
+    // The whole byte value of `length` bytes; Failed unless every chunk up
+    // to that length reads back.
+    Lookup readBytes(const std::string& key, std::int64_t length, std::vector<unsigned char>& out);
+    // Reads chunk `index` of a byte value; false when it is missing, damaged
+    // or not exactly one chunk long.
+    bool readChunk(const std::string& key, std::int64_t index, std::vector<unsigned char>& out);
+    bool hasChunk(const std::string& key, std::int64_t index, bool& found);
+
+    bool upsertText(const std::string& key, const std::string& text);
+    bool upsertNumber(const std::string& key, Kind kind, std::int64_t number);
+    bool deleteEntry(const std::string& key);
+    bool deleteChunks(const std::string& key);
+    // Writes `length` bytes at `offset` of the key's byte value, whose
+    // chunks up to `offset` exist already.
+    bool writeBytes(const std::string& key, std::int64_t offset, const unsigned char* bytes,
+                    std::int64_t length);
+
+    // Every row of the settings table that can be read, in table order;
+    // stops at the first row that cannot.
+    std::vector<std::pair<std::string, Entry>> readableEntries();
+
+    // Copies the WAL into the main file and empties it.
+    bool checkpoint();
+
+  private:
+    enum Sql : std::size_t {
+        kBegin,
+        kCommit,
+        kRollback,
+        kSelectEntry,
+        kUpsertEntry,
+        kDeleteEntry,
+        kDeleteChunks,
+        kInsertChunk,
+        kSelectChunkRow,
+        kSelectChunk,
+        kSelectChunks,
+        kSqlCount
+    };
+
+    sqlite3_stmt* statement(Sql which);
+    bool exec(Sql which);
+    bool insertChunk(const std::string& key, std::int64_t index, const unsigned char* bytes);
+    bool patchChunk(const std::string& key, std::int64_t index, std::int64_t offset,
+                    const unsigned char* bytes, std::int64_t length);
+
+    sqlite3* db_ = nullptr;
+    std::array<sqlite3_stmt*, kSqlCount> statements_{};
+};
+
+// A write transaction: committed by `commit()`, rolled back when it goes out
+// of scope otherwise.
+class Transaction {
+  public:
+    explicit Transaction(Database& db) : db_(db), begun_(db.isOpen() && db.begin()) {}
+    ~Transaction() {
+        if (begun_) {
+            db_.rollback();
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool begun() const { return begun_; }
+    bool commit() {
+        if (!begun_ || !db_.commit()) {
+            return false;
+        }
+        begun_ = false;
+        return true;
+    }
+
+  private:
+    Database& db_;
+    bool begun_;
+};
+
+}  // namespace engine::store

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/settings_store.h"
+#include "engine/store/database.h"
+
+namespace engine::store {
+
+// A value read back from a damaged file, to be written into a fresh one.
+struct SalvagedValue {
+    std::string key;
+    Entry entry;  // for bytes, `number` is the length kept
+    std::vector<unsigned char> bytes;
+};
+
+// Moves the database at `path` and its "-wal" / "-shm" aside, to `path` +
+// ".damaged-" + the local time (with a number added when that name is
+// taken), and lists the new names in `moved`, the database first. False when
+// the database itself could not be moved.
+bool setAside(const std::string& path, std::vector<std::string>& moved);
+
+// Every value of the database at `path` that still reads back whole; for a
+// key in `recordSizes`, the longest readable prefix of whole records. Fills
+// the report's key lists and record counts.
+std::vector<SalvagedValue> salvage(const std::string& path,
+                                   const std::map<std::string, std::size_t>& recordSizes,
+                                   StoreRecovery& report);
+
+// Writes the salvaged values into `db` in one transaction.
+bool restore(Database& db, const std::vector<SalvagedValue>& values);
+
+}  // namespace engine::store
