@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/action.h"
+#include "engine/layout/layout_loader.h"
 #include "engine/scene.h"
 
 namespace engine {
@@ -13,7 +14,7 @@ Director* Director::getInstance() {
     return instance;
 }
 
-Director::Director() = default;
+Director::Director() : layoutPass_([](Scene* scene) { LayoutLoader::refreshLayout(scene); }) {}
 
 namespace {
 

@@ -10,8 +10,10 @@ namespace engine {
 
 class Scene;
 
-// Owns the running scene, the scheduler, the action manager and the touch
-// dispatcher, and advances the world one frame at a time with `tick`.
+// Owns the running scene and the scheduler, and advances the world one frame
+// at a time with `tick`, which also steps the actions (ActionManager, a
+// singleton of its own) and runs the layout pass. Touches reach the scene
+// through the TouchDispatcher singleton, which the host feeds directly.
 // The design area is scaled to show all of it (one factor for both axes);
 // until a launch handler sets it, it is 720 units wide with the frame's
 // aspect ratio.
@@ -51,7 +53,7 @@ class Director {
 
     Scheduler* getScheduler() { return &scheduler_; }
 
-    // One frame: timers and actions, per-frame updates, the layout pass,
+    // One frame: actions, timers and per-frame updates, the layout pass,
     // render (when a renderer is set), then drain the autorelease pool.
     void tick(float dt);
     // Runs `tick(step)` until `seconds` of virtual time have passed.
@@ -59,9 +61,11 @@ class Director {
     double getTotalTime() const { return totalTime_; }
     unsigned long long getFrameCount() const { return frameCount_; }
 
-    // Desktop host: draws the running scene once per tick.
+    // The host's drawing, once per tick (typically `drawTree` into its
+    // backend, then presenting the frame). Empty: nothing is drawn.
     void setRenderer(std::function<void(Scene*)> renderer) { renderer_ = std::move(renderer); }
-    // Called after the timers of each tick (the layout loader installs its layout pass here).
+    // Runs after the timers of each tick. By default it is the layout
+    // loader's `refreshLayout`; an empty function switches the pass off.
     void setLayoutPass(std::function<void(Scene*)> pass) { layoutPass_ = std::move(pass); }
 
   private:

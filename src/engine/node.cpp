@@ -1,11 +1,12 @@
 #include "engine/node.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
+#include <cassert>
 
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/render/draw_walk.h"
+#include "engine/ui_data.h"
 
 namespace engine {
 
@@ -63,7 +64,7 @@ Node::~Node() {
     }
 }
 
-void Node::setUiData(Ref* data) {
+void Node::setUiData(NodeUiData* data) {
     if (data) {
         data->retain();
     }
@@ -77,19 +78,27 @@ void Node::addChild(Node* child) {
     addChild(child, child ? child->localZOrder_ : 0);
 }
 
-void Node::addChild(Node* child, int localZOrder) {
-    if (!child || child->parent_ || child == this) {
-        return;
+bool Node::canAdopt(const Node* child) const {
+    if (!child || child == this) {
+        return false;
     }
-    insertChild(child, localZOrder);
+    // Adding a node that sits elsewhere is a fault of the caller: it would
+    // leave two parents holding one child.
+    assert(!child->parent_ && "addChild: the node already has a parent");
+    return !child->parent_;
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+    if (canAdopt(child)) {
+        insertChild(child, localZOrder);
+    }
 }
 
 void Node::addChild(Node* child, int localZOrder, const std::string& name) {
-    if (!child || child->parent_ || child == this) {
-        return;
+    if (canAdopt(child)) {
+        child->name_ = name;
+        insertChild(child, localZOrder);
     }
-    child->name_ = name;
-    insertChild(child, localZOrder);
 }
 
 void Node::insertChild(Node* child, int localZOrder) {
@@ -97,26 +106,35 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->parent_ = this;
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = nextOrderOfArrival();
-    children_.push_back(child);
-    sortChildren();
+    placeChild(child);
     if (running_) {
         child->onEnter();
     }
 }
 
-void Node::sortChildren() {
-    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
-        if (a->localZOrder_ != b->localZOrder_)
-            return a->localZOrder_ < b->localZOrder_;
-        return a->orderOfArrival_ < b->orderOfArrival_;
-    });
+void Node::placeChild(Node* child) {
+    // Binary search: adding a row to a long list costs no re-sort.
+    auto at = std::upper_bound(children_.begin(), children_.end(), child,
+                               [](const Node* a, const Node* b) {
+                                   if (a->localZOrder_ != b->localZOrder_)
+                                       return a->localZOrder_ < b->localZOrder_;
+                                   return a->orderOfArrival_ < b->orderOfArrival_;
+                               });
+    children_.insert(at, child);
 }
 
 void Node::setLocalZOrder(int z) {
-    localZOrder_ = z;
-    if (parent_) {
-        parent_->sortChildren();
+    if (z == localZOrder_) {
+        return;
     }
+    if (!parent_) {
+        localZOrder_ = z;
+        return;
+    }
+    std::vector<Node*>& siblings = parent_->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    localZOrder_ = z;
+    parent_->placeChild(this);
 }
 
 Node* Node::getChildByName(std::string_view name) const {
@@ -280,73 +298,38 @@ Node::ClickCallback Node::onLocateClickCallback(const std::string& /*callbackNam
     return nullptr;
 }
 
-namespace {
+void Node::draw(const DrawContext& /*context*/) const {}
 
-// Local (content) space to parent space: anchor offset, scale, clockwise
-// rotation, then the position.
-Vec2 toParent(const Node& node, const Vec2& local) {
-    const Size& size = node.getContentSize();
-    const Vec2& anchor = node.getAnchorPoint();
-    Vec2 p{(local.x - anchor.x * size.width) * node.getScale(),
-           (local.y - anchor.y * size.height) * node.getScale()};
-    if (node.getRotation() != 0.0f) {
-        const double radians = -node.getRotation() * std::numbers::pi / 180.0;
-        const double c = std::cos(radians);
-        const double s = std::sin(radians);
-        p = Vec2{static_cast<float>(p.x * c - p.y * s), static_cast<float>(p.x * s + p.y * c)};
+// Anchor offset, scale, clockwise rotation, then the position.
+Affine Node::getNodeToParentTransform() const {
+    Affine map = Affine::scaling(scale_, scale_);
+    if (rotation_ != 0.0f) {
+        map = Affine::rotation(rotation_) * map;
     }
-    return p + node.getPosition();
+    const Vec2 anchor{anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height};
+    map.tx = position_.x - (map.a * anchor.x + map.c * anchor.y);
+    map.ty = position_.y - (map.b * anchor.x + map.d * anchor.y);
+    return map;
 }
 
-Vec2 fromParent(const Node& node, const Vec2& parentPoint) {
-    Vec2 p = parentPoint - node.getPosition();
-    if (node.getRotation() != 0.0f) {
-        const double radians = node.getRotation() * std::numbers::pi / 180.0;
-        const double c = std::cos(radians);
-        const double s = std::sin(radians);
-        p = Vec2{static_cast<float>(p.x * c - p.y * s), static_cast<float>(p.x * s + p.y * c)};
+Affine Node::getNodeToWorldTransform() const {
+    Affine map = getNodeToParentTransform();
+    for (const Node* node = parent_; node; node = node->parent_) {
+        map = node->getNodeToParentTransform() * map;
     }
-    const float scale = node.getScale() == 0.0f ? 1.0f : node.getScale();
-    const Size& size = node.getContentSize();
-    const Vec2& anchor = node.getAnchorPoint();
-    return Vec2{p.x / scale + anchor.x * size.width, p.y / scale + anchor.y * size.height};
+    return map;
 }
-
-}  // namespace
 
 Vec2 Node::convertToWorldSpace(const Vec2& local) const {
-    Vec2 p = local;
-    for (const Node* node = this; node; node = node->parent_) {
-        p = toParent(*node, p);
-    }
-    return p;
+    return getNodeToWorldTransform().apply(local);
 }
 
 Vec2 Node::convertToNodeSpace(const Vec2& world) const {
-    std::vector<const Node*> chain;
-    for (const Node* node = this; node; node = node->parent_) {
-        chain.push_back(node);
-    }
-    Vec2 p = world;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        p = fromParent(**it, p);
-    }
-    return p;
+    return getNodeToWorldTransform().inverted().apply(world);
 }
 
 Rect Node::getBoundingBox() const {
-    const Size& size = contentSize_;
-    const Vec2 corners[4] = {toParent(*this, {0, 0}), toParent(*this, {size.width, 0}),
-                             toParent(*this, {0, size.height}),
-                             toParent(*this, {size.width, size.height})};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect{{minX, minY}, {maxX - minX, maxY - minY}};
+    return getNodeToParentTransform().boundsOf(Rect{{0, 0}, contentSize_});
 }
 
 }  // namespace engine

@@ -7,15 +7,20 @@
 #include <vector>
 
 #include "engine/ref.h"
+#include "engine/render/affine.h"
 #include "engine/scheduler.h"
 #include "engine/types.h"
 
 namespace engine {
 
 class Action;
+class NodeUiData;
+struct DrawContext;
 
 // A scene-graph node. A parent holds one reference to each child; children
 // are kept sorted by local z-order, stable for equal z (order of insertion).
+// A node that already has a parent cannot be added again (debug builds
+// assert; release builds ignore the call).
 // Attaching to a running tree runs `onEnter` down the subtree, detaching runs
 // `onExit`; clean-up stops every action, timer and per-frame update of the
 // node and all its descendants.
@@ -71,10 +76,13 @@ class Node : public Ref {
     float getRotation() const { return rotation_; }
     void setScale(float scale) { scale_ = scale; }
     float getScale() const { return scale_; }
+    // The colour tints what the node itself draws (a label's text colour);
+    // its alpha is the node's own and does not reach the children.
     virtual void setColor(const Color4B& color) { color_ = color; }
     const Color4B& getColor() const { return color_; }
-    void setOpacity(std::uint8_t opacity) { color_.a = opacity; }
-    std::uint8_t getOpacity() const { return color_.a; }
+    // 0..255, multiplied into the opacity of every descendant.
+    void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
+    std::uint8_t getOpacity() const { return opacity_; }
     virtual void setVisible(bool visible) { visible_ = visible; }
     bool isVisible() const { return visible_; }
     // A node visible and with every ancestor visible.
@@ -85,6 +93,16 @@ class Node : public Ref {
     Rect getBoundingBox() const;
     Vec2 convertToWorldSpace(const Vec2& local) const;
     Vec2 convertToNodeSpace(const Vec2& world) const;
+    // Own space (origin at the bottom-left of the content) to the parent's.
+    Affine getNodeToParentTransform() const;
+    Affine getNodeToWorldTransform() const;
+
+    // Drawing: the draw walk (engine/render/draw_walk.h) asks each visible
+    // node to draw itself through the context's backend. A plain node draws
+    // nothing.
+    virtual void draw(const DrawContext& context) const;
+    // A node that clips shows, and lets be touched, only what lies inside it.
+    virtual bool clipsChildren() const { return false; }
 
     // Life in the running tree.
     bool isRunning() const { return running_; }
@@ -125,8 +143,8 @@ class Node : public Ref {
     // Per-node data of the UI layer (touch listeners, layout rules). The node
     // holds one reference to it and releases it when destroyed, so nothing
     // of the UI layer outlives its node.
-    Ref* getUiData() const { return uiData_; }
-    void setUiData(Ref* data);
+    NodeUiData* getUiData() const { return uiData_; }
+    void setUiData(NodeUiData* data);
 
     Node() = default;
 
@@ -141,14 +159,17 @@ class Node : public Ref {
     float rotation_ = 0;
     float scale_ = 1;
     Color4B color_;
+    std::uint8_t opacity_ = 255;
     bool visible_ = true;
     bool running_ = false;
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
-    Ref* uiData_ = nullptr;
+    NodeUiData* uiData_ = nullptr;
 
+    bool canAdopt(const Node* child) const;
     void insertChild(Node* child, int localZOrder);
-    void sortChildren();
+    // Puts `child` (not in the list) at its place by z-order and arrival.
+    void placeChild(Node* child);
     void detachChild(Node* child, bool cleanup);
 };
 

@@ -1,6 +1,8 @@
 #include "engine/scene.h"
 
 #include "engine/director.h"
+#include "engine/render/draw_walk.h"
+#include "engine/render/render_backend.h"
 
 namespace engine {
 
@@ -20,6 +22,13 @@ Layer* Layer::create() {
 bool Layer::init() {
     setContentSize(Director::getInstance()->getWinSize());
     return true;
+}
+
+void Layer::draw(const DrawContext& context) const {
+    if (background_) {
+        context.backend.fillRect(Rect{{0, 0}, getContentSize()}, context.transform, *background_,
+                                 context.opacity);
+    }
 }
 
 }  // namespace engine

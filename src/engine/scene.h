@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/node.h"
 
 namespace engine {
@@ -11,11 +13,19 @@ class Scene : public Node {
     bool init() override;
 };
 
-// A full-window container for a page.
+// A full-window container for a page. With a background colour it fills
+// its rectangle with it before its children draw.
 class Layer : public Node {
   public:
     static Layer* create();
     bool init() override;
+
+    void setBackgroundColor(const std::optional<Color4B>& color) { background_ = color; }
+    const std::optional<Color4B>& getBackgroundColor() const { return background_; }
+    void draw(const DrawContext& context) const override;
+
+  private:
+    std::optional<Color4B> background_;
 };
 
 }  // namespace engine

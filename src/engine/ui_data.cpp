@@ -5,7 +5,7 @@
 namespace engine {
 
 NodeUiData* NodeUiData::find(const Node* node) {
-    return node ? dynamic_cast<NodeUiData*>(node->getUiData()) : nullptr;
+    return node ? node->getUiData() : nullptr;
 }
 
 NodeUiData* NodeUiData::obtain(Node* node) {

@@ -186,3 +186,25 @@ TEST(DirectorTest, DesignSizeFollowsTheFrameAspectRatio) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NodeParentDeathTest, AddingANodeThatAlreadyHasAParentAssertsInDebugBuilds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEBUG_DEATH(
+        {
+            Node* first = Node::create();
+            Node* second = Node::create();
+            Node* child = Node::create();
+            first->addChild(child);
+            second->addChild(child);
+            // Release builds ignore the second add: the child stays where it was.
+            if (child->getParent() != first || second->getChildrenCount() != 0) {
+                std::abort();
+            }
+            engine::AutoreleasePool::getInstance().drain();
+        },
+        "already has a parent");
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,33 @@ TEST_F(ScrollViewTest, DragFollowsTheFingerWithinTheLimits) {
     EXPECT_FLOAT_EQ(innerY(), -1400) << "stops at its top";
     touches()->touchEnded(1, Vec2{360, -3000});
     EXPECT_FALSE(list_->isAutoScrolling());
+}
+
+TEST_F(ScrollViewTest, EveryMoveOfTheContentIsNoticedWhateverMovedIt) {
+    std::vector<float> seen;
+    list_->setScrollPositionListener(
+        [&seen](ScrollView* view) { seen.push_back(view->getInnerContainerPosition().y); });
+    dragBy(30);
+    touches()->touchEnded(1, Vec2{360, 430});
+    EXPECT_EQ(seen, (std::vector<float>{-1390, -1380, -1370})) << "each step of a drag";
+
+    seen.clear();
+    list_->scrollToPosition(Vec2{0, -700}, 0.5f);
+    run(1.0f);
+    ASSERT_GE(seen.size(), 10u) << "every frame of an automatic scroll";
+    EXPECT_FLOAT_EQ(seen.back(), -700);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "moving one way only";
+
+    seen.clear();
+    list_->setInnerContainerPosition(Vec2{0, -700});
+    EXPECT_TRUE(seen.empty()) << "placing it where it is moves nothing";
+    list_->setInnerContainerPosition(Vec2{0, -100});
+    list_->setInnerContainerSize(Size{720, 3000});  // keeps the top: the content moves
+    EXPECT_EQ(seen, (std::vector<float>{-100, -1100}));
+
+    list_->setScrollPositionListener(nullptr);
+    list_->setInnerContainerPosition(Vec2{0, 0});
+    EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST_F(ScrollViewTest, BounceLetsTheListBePulledAndScrollsBackOnRelease) {

@@ -109,3 +109,23 @@ std::optional<Color4B> color(const Json& object, const char* key) {
 }
 
 }  // namespace engine::layout_json
+
+namespace engine::layout_json {
+
+std::optional<std::array<float, 4>> quad(const Json& object, const char* key) {
+    const Json* value = member(object, key);
+    if (!value || !value->is_array() || value->size() != 4) {
+        return std::nullopt;
+    }
+    std::array<float, 4> parts{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto n = numberValue((*value)[i]);
+        if (!n) {
+            return std::nullopt;
+        }
+        parts[i] = static_cast<float>(*n);
+    }
+    return parts;
+}
+
+}  // namespace engine::layout_json

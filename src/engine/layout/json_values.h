@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -22,5 +23,7 @@ std::optional<Vec2> vec2(const Json& object, const char* key);
 std::optional<Size> size(const Json& object, const char* key);
 // [r, g, b] or [r, g, b, a], each 0..255.
 std::optional<Color4B> color(const Json& object, const char* key);
+// Four numbers.
+std::optional<std::array<float, 4>> quad(const Json& object, const char* key);
 
 }  // namespace engine::layout_json

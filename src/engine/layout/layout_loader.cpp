@@ -32,8 +32,9 @@ struct FileScope {
 
 Node* loadFile(const std::string& filename, int fileDepth, Load& load);
 
-Node* makeNode(const std::string& className, const LayoutLoader& loader) {
-    if (NodeReader* reader = loader.findReader(className + "Reader")) {
+Node* makeNode(const std::string& className, const LayoutLoader& loader, NodeReader*& reader) {
+    reader = loader.findReader(className + "Reader");
+    if (reader) {
         return reader->createNode();
     }
     return createBuiltInNode(className);
@@ -46,11 +47,12 @@ Node* build(const Json& d, int fileDepth, int nodeDepth, FileScope& scope, Load&
     }
     const auto nestedFile = layout_json::string(d, "file");
     Node* node = nullptr;
+    NodeReader* reader = nullptr;
     if (nestedFile) {
         node = loadFile(*nestedFile, fileDepth + 1, load);
     } else {
         ++load.nodes;
-        node = makeNode(layout_json::string(d, "class").value_or("Node"), *load.loader);
+        node = makeNode(layout_json::string(d, "class").value_or("Node"), *load.loader, reader);
     }
     if (!node) {
         return nullptr;
@@ -61,6 +63,9 @@ Node* build(const Json& d, int fileDepth, int nodeDepth, FileScope& scope, Load&
     // On a nested file the properties written here override its root's own.
     applyNodeProperties(node, d);
     applyClassProperties(node, d);
+    if (reader) {
+        reader->readProperties(node, d);
+    }
     if (auto rule = readLayoutRule(d)) {
         NodeUiData::obtain(node)->layoutRule = rule;
     }
@@ -143,9 +148,7 @@ LayoutLoader* LayoutLoader::getInstance() {
     return instance;
 }
 
-LayoutLoader::LayoutLoader() {
-    Director::getInstance()->setLayoutPass([](Scene* scene) { refreshLayout(scene); });
-}
+LayoutLoader::LayoutLoader() = default;
 
 void LayoutLoader::registerReader(const std::string& readerName, NodeReader* reader) {
     if (reader) {

@@ -24,7 +24,6 @@ class LayoutLoader {
     // Nodes made by one load, nested files included.
     static constexpr int kMaxNodes = 20000;
 
-    // The first call also installs the layout pass in the director.
     static LayoutLoader* getInstance();
 
     // Registers (or with null, removes) the reader for a custom class; the
@@ -41,7 +40,7 @@ class LayoutLoader {
 
     // Applies the layout rules of every node below `node`, parents first.
     static void doLayout(Node* node);
-    // The pass run after every tick: re-applies the rule of each node whose
+    // The director's layout pass after every tick: re-applies the rule of each node whose
     // parent has changed size since the rule was last applied. Nodes whose
     // rule was never applied (the root of a loaded file) are left alone.
     static void refreshLayout(Node* root);

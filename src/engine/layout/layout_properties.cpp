@@ -1,5 +1,6 @@
 #include "engine/layout/layout_properties.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -48,6 +49,10 @@ void applyNodeProperties(Node* node, const Json& d) {
         node->setPosition(*v);
     if (auto v = j::number(d, "rotation"))
         node->setRotation(*v);
+    if (auto v = j::number(d, "scale"))
+        node->setScale(*v);
+    if (auto v = j::number(d, "opacity"))
+        node->setOpacity(static_cast<std::uint8_t>(std::clamp(*v, 0.0f, 255.0f)));
     if (auto v = j::color(d, "color"))
         node->setColor(*v);
     if (auto v = j::boolean(d, "visible"))
@@ -57,6 +62,15 @@ void applyNodeProperties(Node* node, const Json& d) {
 }
 
 namespace {
+
+std::optional<CapInsets> capInsets(const Json& d) {
+    auto v = layout_json::quad(d, "capInsets");
+    if (!v) {
+        return std::nullopt;
+    }
+    return CapInsets{std::max(0.0f, (*v)[0]), std::max(0.0f, (*v)[1]), std::max(0.0f, (*v)[2]),
+                     std::max(0.0f, (*v)[3])};
+}
 
 void applyWidget(Widget* w, const Json& d) {
     namespace j = layout_json;
@@ -77,6 +91,12 @@ void applyButton(Button* b, const Json& d) {
     auto disabled = j::string(d, "disabled");
     b->loadTextures(normal.value_or(b->getNormalImage()), pressed.value_or(b->getPressedImage()),
                     disabled.value_or(b->getDisabledImage()));
+    if (auto v = j::string(d, "dimmed"))
+        b->setDimmedImage(*v);
+    if (auto v = j::boolean(d, "nineSlice"))
+        b->setNineSlice(*v);
+    if (auto v = capInsets(d))
+        b->setCapInsets(*v);
     if (auto v = j::string(d, "title"))
         b->setTitleText(*v);
     if (auto v = j::number(d, "titleFontSize"))
@@ -95,6 +115,20 @@ void applyText(Text* t, const Json& d) {
         t->setFontSize(*v);
     if (auto v = j::string(d, "fontName"))
         t->setFontName(*v);
+    if (auto v = j::number(d, "wrapWidth"))
+        t->setWrapWidth(*v);
+    static const std::map<std::string, TextHAlignment, std::less<>> kH = {
+        {"left", TextHAlignment::Left},
+        {"center", TextHAlignment::Center},
+        {"right", TextHAlignment::Right}};
+    static const std::map<std::string, TextVAlignment, std::less<>> kV = {
+        {"top", TextVAlignment::Top},
+        {"center", TextVAlignment::Center},
+        {"bottom", TextVAlignment::Bottom}};
+    if (auto v = j::string(d, "hAlign"); v && kH.count(*v))
+        t->setTextHorizontalAlignment(kH.at(*v));
+    if (auto v = j::string(d, "vAlign"); v && kV.count(*v))
+        t->setTextVerticalAlignment(kV.at(*v));
 }
 
 void applyTextField(TextField* t, const Json& d) {
@@ -142,12 +176,20 @@ void applyClassProperties(Node* node, const Json& d) {
             i->setImage(*v);
         if (auto v = j::boolean(d, "nineSlice"))
             i->setNineSlice(*v);
+        if (auto v = capInsets(d))
+            i->setCapInsets(*v);
     }
     if (auto* bar = dynamic_cast<LoadingBar*>(node)) {
         if (auto v = j::string(d, "image"))
             bar->setImage(*v);
         if (auto v = j::number(d, "percent"))
             bar->setPercent(*v);
+        if (auto v = j::string(d, "direction")) {
+            if (*v == "left")
+                bar->setDirection(LoadingBar::Direction::LeftToRight);
+            else if (*v == "right")
+                bar->setDirection(LoadingBar::Direction::RightToLeft);
+        }
     }
     if (auto* s = dynamic_cast<ScrollView*>(node)) {
         if (auto v = j::size(d, "innerSize"))
@@ -160,6 +202,10 @@ void applyClassProperties(Node* node, const Json& d) {
     }
     if (auto* s = dynamic_cast<SkeletonNode*>(node)) {
         applySkeleton(s, d);
+    }
+    if (auto* layer = dynamic_cast<Layer*>(node)) {
+        if (auto v = j::color(d, "backgroundColor"))
+            layer->setBackgroundColor(*v);
     }
 }
 

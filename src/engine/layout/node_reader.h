@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/layout/json_values.h"
+
 namespace engine {
 
 class Node;
@@ -13,6 +15,10 @@ class NodeReader {
     // A new node whose `init()` has succeeded, autoreleased; null when
     // `init()` failed (the instance is destroyed).
     virtual Node* createNode() = 0;
+    // Keys of the class's own, read from the node's description after the
+    // keys of every node and of its built-in base class were applied (and
+    // before its children are built).
+    virtual void readProperties(Node* /*node*/, const layout_json::Json& /*description*/) {}
 };
 
 }  // namespace engine

@@ -1,5 +1,9 @@
 #include "engine/widgets/button.h"
 
+#include "engine/render/draw_walk.h"
+#include "engine/render/image_size.h"
+#include "engine/widgets/image_view.h"
+
 namespace engine {
 
 Button::Button() {
@@ -22,6 +26,11 @@ void Button::loadTextures(const std::string& normal, const std::string& pressed,
     normalImage_ = normal;
     pressedImage_ = pressed;
     disabledImage_ = disabled;
+    if (followsContent() && !normal.empty()) {
+        if (auto size = imageSizeProvider().imageSize(normal)) {
+            fitContent(*size);
+        }
+    }
 }
 
 const std::string& Button::getCurrentImage() const {
@@ -31,7 +40,38 @@ const std::string& Button::getCurrentImage() const {
     if (isHighlighted() && !pressedImage_.empty()) {
         return pressedImage_;
     }
+    if (!isBright() && !dimmedImage_.empty()) {
+        return dimmedImage_;
+    }
     return normalImage_;
+}
+
+Color4B Button::getCurrentTint() const {
+    Color4B tint = getColor();
+    const std::string& image = getCurrentImage();
+    const bool ownPicture = &image == &disabledImage_ || &image == &dimmedImage_;
+    if (!isBright() && !ownPicture) {
+        auto shade = [](std::uint8_t c) {
+            return static_cast<std::uint8_t>(static_cast<float>(c) * kDimmedShade);
+        };
+        tint = Color4B{shade(tint.r), shade(tint.g), shade(tint.b), tint.a};
+    }
+    return tint;
+}
+
+void Button::draw(const DrawContext& context) const {
+    const Size& size = getContentSize();
+    drawPicture(context, getCurrentImage(), size, nineSlice_, capInsets_, getCurrentTint());
+    if (titleText_.empty()) {
+        return;
+    }
+    TextStyle style;
+    style.fontName = titleFontName_;
+    style.fontSize = titleFontSize_;
+    style.hAlign = TextHAlignment::Center;
+    style.vAlign = TextVAlignment::Center;
+    context.backend.drawText(titleLayout_.get(titleText_, style, size), context.transform,
+                             titleColor_, context.opacity);
 }
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/render/cached_text_layout.h"
+#include "engine/render/render_backend.h"
 #include "engine/types.h"
 #include "engine/widgets/widget.h"
 
@@ -10,6 +12,9 @@ namespace engine {
 // A push button: clicks when a touch that began on it is released inside
 // it. It shows its normal, pressed or disabled picture (the normal one when
 // the other is not set) and a title; it may hold other nodes as children.
+// Not bright (dimmed), it shows its dimmed picture, or without one the
+// normal picture darkened. Until a size is set it takes the size of its
+// normal picture.
 class Button : public Widget {
   public:
     Button();
@@ -22,8 +27,22 @@ class Button : public Widget {
     const std::string& getNormalImage() const { return normalImage_; }
     const std::string& getPressedImage() const { return pressedImage_; }
     const std::string& getDisabledImage() const { return disabledImage_; }
-    // The picture for the present state.
+    void setDimmedImage(const std::string& image) { dimmedImage_ = image; }
+    const std::string& getDimmedImage() const { return dimmedImage_; }
+    // The picture for the present state: disabled, else pressed, else
+    // dimmed (not bright), else normal; a state without its own picture
+    // falls through to the next.
     const std::string& getCurrentImage() const;
+    // The tint the picture is drawn with: the node colour, darkened when
+    // dimmed without a dimmed picture.
+    Color4B getCurrentTint() const;
+    // The darkening of a dimmed button without a dimmed picture.
+    static constexpr float kDimmedShade = 0.6f;
+
+    void setNineSlice(bool on) { nineSlice_ = on; }
+    bool isNineSlice() const { return nineSlice_; }
+    void setCapInsets(const CapInsets& insets) { capInsets_ = insets; }
+    const CapInsets& getCapInsets() const { return capInsets_; }
 
     void setTitleText(const std::string& text) { titleText_ = text; }
     const std::string& getTitleText() const { return titleText_; }
@@ -34,10 +53,16 @@ class Button : public Widget {
     void setTitleColor(const Color4B& color) { titleColor_ = color; }
     const Color4B& getTitleColor() const { return titleColor_; }
 
+    void draw(const DrawContext& context) const override;
+
   private:
     std::string normalImage_;
     std::string pressedImage_;
     std::string disabledImage_;
+    std::string dimmedImage_;
+    CapInsets capInsets_;
+    CachedTextLayout titleLayout_;
+    bool nineSlice_ = false;
     std::string titleText_;
     std::string titleFontName_;
     float titleFontSize_ = 24;

@@ -1,5 +1,6 @@
 #include "engine/widgets/edit_box.h"
 
+#include "engine/widgets/field_text.h"
 #include "engine/widgets/image_view.h"
 
 namespace engine {
@@ -67,6 +68,9 @@ void EditBox::beginEditing() {
         activeBox_->endEditing();
     }
     activeBox_ = this;
+    if (EditingHook hook = editingHook()) {
+        hook(this, true);
+    }
     if (delegate_) {
         delegate_->editBoxEditingDidBegin(this);
     }
@@ -77,6 +81,9 @@ void EditBox::endEditing() {
         return;
     }
     activeBox_ = nullptr;
+    if (EditingHook hook = editingHook()) {
+        hook(this, false);
+    }
     if (delegate_) {
         delegate_->editBoxEditingDidEnd(this);
     }
@@ -125,6 +132,16 @@ void EditBox::pressReturn() {
     if (delegate_) {
         delegate_->editBoxReturn(this);
     }
+}
+
+EditBox::EditingHook& EditBox::editingHook() {
+    static EditingHook hook;
+    return hook;
+}
+
+void EditBox::draw(const DrawContext& context) const {
+    drawFieldText(context, layout_, FieldText{text_, placeholder_, "", fontSize_, fontColor_},
+                  getContentSize(), isEditing());
 }
 
 void EditBox::onExit() {

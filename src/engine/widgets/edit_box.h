@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "engine/render/cached_text_layout.h"
 #include "engine/types.h"
 #include "engine/widgets/widget.h"
 
@@ -65,6 +67,10 @@ class EditBox : public Widget {
     void endEditing();
     bool isEditing() const { return activeBox_ == this; }
     static EditBox* getEditingBox() { return activeBox_; }
+    // The host hears when a box starts (true) and stops (false) editing, to
+    // show its keyboard or take text input. One hook; empty removes it.
+    using EditingHook = std::function<void(EditBox* box, bool editing)>;
+    static void setEditingHook(EditingHook hook) { editingHook() = std::move(hook); }
     // Host input (also for tests): appends text (starting editing when
     // needed) up to the maximum length; removes the last character; the
     // return key ends editing, then tells the delegate.
@@ -73,12 +79,15 @@ class EditBox : public Widget {
     void pressReturn();
 
     void onExit() override;
+    void draw(const DrawContext& context) const override;
 
   protected:
     void handleClick() override { beginEditing(); }
 
   private:
     static EditBox* activeBox_;
+    static EditingHook& editingHook();
+    CachedTextLayout layout_;
     ImageView* background_ = nullptr;  // a child
     EditBoxDelegate* delegate_ = nullptr;
     std::string text_;

@@ -63,12 +63,23 @@ void ScrollView::fitInnerContainer(float previousViewHeight) {
     if (!dragging_ && !autoScroll_.active) {
         position = withinLimits(position);
     }
+    moveContainer(position);
+}
+
+void ScrollView::moveContainer(const Vec2& position) {
+    if (position == container_->getPosition()) {
+        return;
+    }
     container_->setPosition(position);
+    if (scrollPositionListener_) {
+        ScrollPositionListener listener = scrollPositionListener_;
+        listener(this);
+    }
 }
 
 void ScrollView::setInnerContainerPosition(const Vec2& position) {
     stopAutoScroll();
-    container_->setPosition(position);
+    moveContainer(position);
 }
 
 void ScrollView::scrollToPosition(const Vec2& destination, float seconds) {
@@ -89,12 +100,12 @@ void ScrollView::stepAutoScroll(float dt) {
     }
     autoScroll_.elapsed += dt;
     if (autoScroll_.elapsed >= autoScroll_.duration) {
-        container_->setPosition(autoScroll_.to);
+        moveContainer(autoScroll_.to);
         stopAutoScroll();
         return;
     }
     const float t = easeOut(autoScroll_.elapsed / autoScroll_.duration);
-    container_->setPosition(autoScroll_.from + (autoScroll_.to - autoScroll_.from) * t);
+    moveContainer(autoScroll_.from + (autoScroll_.to - autoScroll_.from) * t);
 }
 
 bool ScrollView::isAutoScrolling() const {
@@ -111,7 +122,7 @@ void ScrollView::cleanup() {
     // Clean-up cancels the timer that drives the scroll; finish it now so the
     // view never stays "auto scrolling" for ever.
     if (autoScroll_.active) {
-        container_->setPosition(autoScroll_.to);
+        moveContainer(autoScroll_.to);
         stopAutoScroll();
     }
     Widget::cleanup();
@@ -133,7 +144,7 @@ void ScrollView::handleTouchMoved(Touch* touch) {
     }
     Vec2 position = container_->getPosition();
     position.y += touch->getDelta().y;
-    container_->setPosition(bounce_ ? position : withinLimits(position));
+    moveContainer(bounce_ ? position : withinLimits(position));
     notifyTouchEvent(TouchEventType::Moved);
 }
 
@@ -157,7 +168,7 @@ void ScrollView::releaseDrag() {
     if (bounce_) {
         scrollToPosition(target, kBounceBackTime);
     } else {
-        container_->setPosition(target);
+        moveContainer(target);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,14 @@ class ScrollView : public Widget {
     void setInnerContainerPosition(const Vec2& position);
     const Vec2& getInnerContainerPosition() const { return container_->getPosition(); }
     void setContentSize(const Size& size) override;
+
+    // Told after every change of the inner container's position, whatever
+    // moved it: a drag, an automatic scroll step, a placement, a resize.
+    // One listener; an empty function removes it.
+    using ScrollPositionListener = std::function<void(ScrollView* view)>;
+    void setScrollPositionListener(ScrollPositionListener listener) {
+        scrollPositionListener_ = std::move(listener);
+    }
 
     void setBounceEnabled(bool on) { bounce_ = on; }
     bool isBounceEnabled() const { return bounce_; }
@@ -82,11 +91,13 @@ class ScrollView : public Widget {
     };
 
     Node* container_ = nullptr;  // the one real child, held by the node tree
+    ScrollPositionListener scrollPositionListener_;
     Size requestedInnerSize_;
     AutoScroll autoScroll_;
     bool bounce_ = false;
     bool dragging_ = false;
 
+    void moveContainer(const Vec2& position);
     float lowestY() const;
     Vec2 withinLimits(const Vec2& position) const;
     void fitInnerContainer(float previousViewHeight);

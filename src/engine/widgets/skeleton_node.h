@@ -33,12 +33,20 @@ class AnimationPlayer {
     bool looping_ = false;
 };
 
-// A skeletal-animation node.
+// A skeletal-animation node. While an animation plays it draws a busy
+// spinner centred in its content size (kSpinnerSize across when it has none),
+// turning with the director's clock.
 class SkeletonNode : public Node {
   public:
+    static constexpr float kSpinnerSize = 96;
+    static constexpr int kSpinnerSpokes = 12;
+
     SkeletonNode() = default;
     static SkeletonNode* create();
     AnimationPlayer* getAnimationPlayer() { return &player_; }
+    const AnimationPlayer* getAnimationPlayer() const { return &player_; }
+
+    void draw(const DrawContext& context) const override;
 
   private:
     AnimationPlayer player_;

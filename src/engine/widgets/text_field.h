@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/render/cached_text_layout.h"
 #include "engine/widgets/widget.h"
 
 namespace engine {
@@ -26,7 +27,10 @@ class TextField : public Widget {
     void setFontName(const std::string& name) { fontName_ = name; }
     const std::string& getFontName() const { return fontName_; }
 
+    void draw(const DrawContext& context) const override;
+
   private:
+    CachedTextLayout layout_;
     std::string text_;
     std::string placeholder_;
     std::string fontName_;

@@ -1,6 +1,7 @@
 #include "engine/widgets/widget.h"
 
 #include "engine/touch.h"
+#include "engine/ui_data.h"
 
 namespace engine {
 
@@ -30,6 +31,23 @@ Widget::~Widget() {
 
 Widget* Widget::create() {
     return createAutoreleased<Widget>();
+}
+
+void Widget::setContentSize(const Size& size) {
+    followsContent_ = false;
+    Node::setContentSize(size);
+}
+
+void Widget::fitContent(const Size& size) {
+    if (!followsContent_ || size == getContentSize()) {
+        return;
+    }
+    Node::setContentSize(size);
+    if (NodeUiData* data = getUiData();
+        data && data->layoutRule && data->layoutRule->appliedForParentSize) {
+        // A pinned edge must follow the new size: make the rule look stale.
+        data->layoutRule->appliedForParentSize = Size{-1, -1};
+    }
 }
 
 void Widget::setTouchEnabled(bool enabled) {
@@ -65,8 +83,7 @@ bool Widget::hitTest(const Vec2& worldPoint) const {
         return false;
     }
     for (const Node* node = getParent(); node; node = node->getParent()) {
-        const auto* widget = dynamic_cast<const Widget*>(node);
-        if (widget && widget->clipsChildren() && !containsWorldPoint(*widget, worldPoint)) {
+        if (node->clipsChildren() && !containsWorldPoint(*node, worldPoint)) {
             return false;
         }
     }

@@ -30,6 +30,13 @@ class Widget : public Node {
 
     bool isWidget() const override { return true; }
 
+    // A widget's content size follows what it shows (a label's text, a
+    // sprite's picture) until something sets it: the layout's `size`, a
+    // layout rule that sizes it, or code.
+    void setContentSize(const Size& size) override;
+    bool followsContent() const { return followsContent_; }
+    void setFollowsContent(bool follow) { followsContent_ = follow; }
+
     void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return touchEnabled_; }
     // A disabled widget claims no touch and never clicks.
@@ -51,8 +58,6 @@ class Widget : public Node {
 
     // The world point lies in this widget and inside every clipping ancestor.
     bool hitTest(const Vec2& worldPoint) const;
-    // A widget that clips shows, and lets be touched, only what lies inside it.
-    virtual bool clipsChildren() const { return false; }
 
   protected:
     virtual bool handleTouchBegan(Touch* touch);
@@ -64,6 +69,9 @@ class Widget : public Node {
 
     void notifyTouchEvent(TouchEventType type);
     void notifyClick();
+    // The size of what the widget shows: taken while it follows its content.
+    // A layout rule on the widget is applied again on the next layout pass.
+    void fitContent(const Size& size);
 
   private:
     friend class TouchDispatcher;
@@ -75,6 +83,7 @@ class Widget : public Node {
     bool enabled_ = true;
     bool bright_ = true;
     bool highlighted_ = false;
+    bool followsContent_ = true;
 };
 
 }  // namespace engine

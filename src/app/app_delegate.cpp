@@ -1,0 +1,53 @@
+#include "app/app_delegate.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/main_scene.h"
+#include "engine/director.h"
+#include "engine/scene.h"
+#include "link/ble_handler.h"
+#include "link/public_ref.h"
+#include "pages/reader/reader_layer.h"
+
+bool AppDelegate::onLaunch() {
+    // The drawing surface and its window belong to the host, which makes
+    // them before calling here; the app only chooses its design area.
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size frame = director->getFrameSize();
+    if (frame.width > 0 && frame.height > 0) {
+        director->setDesignResolutionSize(
+            engine::Size{kDesignWidth, kDesignWidth * frame.height / frame.width});
+    }
+    director->setDisplayStats(false);
+    director->setAnimationInterval(kFrameInterval);
+
+    MainScene* mainScene = MainScene::getInstance();
+    if (mainScene == nullptr) {
+        return false;
+    }
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(mainScene);
+    director->runWithScene(scene);
+    return true;
+}
+
+void AppDelegate::onEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    PublicRef::backGround() = true;
+}
+
+void AppDelegate::onEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    PublicRef::backGround() = false;
+    if (ReaderLayer* readers = ReaderLayer::getInstance()) {
+        readers->isUpdating = false;
+        readers->updateDevice();
+    }
+    BLEHandler::getInstance()->willEnterForeground();
+}
+
+void vantrelAppEntry() {
+    std::fprintf(stderr, "vantrel: native library loaded, creating the application\n");
+    engine::Application::setInstance(std::make_unique<AppDelegate>());
+}

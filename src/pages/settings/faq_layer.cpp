@@ -1,0 +1,5 @@
+#include "pages/settings/faq_layer.h"
+
+void FAQLayer::initCsbNode() {
+    RFLayer::initCsbNode();
+}

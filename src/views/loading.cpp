@@ -1,0 +1,13 @@
+#include "views/loading.h"
+
+#include "engine/widgets/skeleton_node.h"
+#include "views/view_helpers.h"
+
+void Loading::initCsbNode() {
+    if (auto* armature = dynamic_cast<engine::SkeletonNode*>(getChildByName("ArmatureNode"))) {
+        // Blend time and looping as the animation data says.
+        armature->getAnimationPlayer()->play("Animation1", -1, -1);
+    }
+    view_helpers::swallowAllTouches(this);
+    setName(kName);
+}

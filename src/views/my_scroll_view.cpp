@@ -1,0 +1,435 @@
+#include "views/my_scroll_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "engine/actions.h"
+#include "engine/director.h"
+#include "engine/ref.h"
+#include "views/log_item.h"
+
+MyScrollView* MyScrollView::create() {
+    auto* view = new (std::nothrow) MyScrollView();
+    if (!view) {
+        return nullptr;
+    }
+    if (!view->init()) {
+        delete view;
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+MyScrollView::~MyScrollView() {
+    for (const LiveRow& row : liveRows_) {
+        row.node->release();
+    }
+}
+
+bool MyScrollView::init() {
+    return engine::ScrollView::init();
+}
+
+// --- Node rows ---
+
+void MyScrollView::addItem(engine::Node* node, const engine::Size& size) {
+    if (!node) {
+        return;
+    }
+    scrollItems_.push_back(ScrollItem{node, size});
+    lastItemHeight_ = size.height;
+    addChild(node);
+    setAllSwallowTouches(node, false);
+    resetPos(true);
+}
+
+void MyScrollView::resetPos(bool animateLast) {
+    float total = 2 * upDownSide_;
+    for (const ScrollItem& item : scrollItems_) {
+        total += item.size.height;
+    }
+    const engine::Vec2 start = getInnerContainerPosition();
+    setInnerContainerSize(engine::Size{getContentSize().width, total});
+    const float contentHeight = getInnerContainerSize().height;
+    const float viewHeight = getContentSize().height;
+    const bool bottomUp = order_ == 1;
+
+    float offset = upDownSide_;
+    for (std::size_t i = 0; i < scrollItems_.size(); ++i) {
+        const ScrollItem& item = scrollItems_[i];
+        const float h = item.size.height;
+        const float x = item.size.width / 2;
+        float y = 0;
+        if (bottomUp) {
+            y = (total < contentHeight ? offset + (contentHeight - total) : offset) + h / 2;
+        } else {
+            y = contentHeight - offset - h / 2;
+        }
+        if (animateLast && i + 1 == scrollItems_.size()) {
+            item.node->setPosition(engine::Vec2{x, y + h});
+            item.node->stopAllActions();
+            item.node->runAction(engine::MoveTo::create(kSlideInTime, engine::Vec2{x, y}));
+        } else if (isOneByOne_) {
+            item.node->setPositionY(y);
+        } else {
+            item.node->stopAllActions();
+            item.node->setPosition(engine::Vec2{x, y});
+        }
+        offset += h;
+    }
+
+    if (contentHeight <= viewHeight + 1) {
+        return;
+    }
+    if (bottomUp) {
+        setInnerContainerPosition(start);
+        scrollToPosition(engine::Vec2{0, -(contentHeight - viewHeight)}, kNodeRowsScrollTime);
+    } else {
+        setInnerContainerPosition(engine::Vec2{0, -lastItemHeight_});
+        scrollToPosition(engine::Vec2{0, 0}, kNodeRowsScrollTime);
+    }
+}
+
+void MyScrollView::removeAllChildren() {
+    removeAllChildrenWithCleanup(true);
+}
+
+void MyScrollView::removeAllChildrenWithCleanup(bool cleanup) {
+    forgetRowNodes();
+    scrollItems_.clear();
+    engine::ScrollView::removeAllChildrenWithCleanup(cleanup);
+    setInnerContainerSize(engine::Size{0, 0});
+}
+
+void MyScrollView::removeChild(engine::Node* child, bool cleanup) {
+    if (!child) {
+        return;
+    }
+    if (!liveRowsValid()) {
+        rebuildLiveRows();
+    }
+    // Keep the child alive until it is detached, whoever else lets it go.
+    engine::RefPtr<engine::Node> keep(child);
+    for (std::size_t i = 0; i < liveRows_.size(); ++i) {
+        if (liveRows_[i].node == child) {
+            dropLiveRow(i);
+            break;
+        }
+    }
+    forgetNodeRow(child);
+    engine::ScrollView::removeChild(child, cleanup);
+}
+
+void MyScrollView::forgetNodeRow(const engine::Node* node) {
+    std::erase_if(scrollItems_, [node](const ScrollItem& item) { return item.node == node; });
+}
+
+void MyScrollView::setAllSwallowTouches(engine::Node* node, bool swallow) {
+    if (!node) {
+        return;
+    }
+    // Depth first without recursion: layout trees may be deep.
+    std::vector<engine::Node*> pending{node};
+    while (!pending.empty()) {
+        engine::Node* current = pending.back();
+        pending.pop_back();
+        if (current->isWidget()) {
+            static_cast<engine::Widget*>(current)->setSwallowTouches(swallow);
+        }
+        const auto& children = current->getChildren();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+}
+
+void MyScrollView::resetSize(engine::ScrollView* view) {
+    if (!view) {
+        return;
+    }
+    const float d = kDesignHeight - engine::Director::getInstance()->getWinSize().height;
+    const engine::Size viewSize = view->getContentSize();
+    const engine::Size innerSize = view->getInnerContainerSize();
+    std::vector<engine::Vec2> positions;
+    // The empty room below the lowest child: on a shorter window the content
+    // gives up at most that much, so no row ends up below the content.
+    float roomBelow = std::numeric_limits<float>::infinity();
+    for (const engine::Node* child : view->getChildren()) {
+        positions.push_back(child->getPosition());
+        roomBelow = std::min(roomBelow, child->getBoundingBox().origin.y);
+    }
+    const float given = d > 0 ? std::min(d, std::max(roomBelow, 0.0f)) : d;
+
+    const float viewHeight = viewSize.height - d;
+    view->setContentSize(engine::Size{viewSize.width, viewHeight});
+    const float innerHeight = std::max(innerSize.height - given, viewHeight);
+    view->setInnerContainerSize(engine::Size{innerSize.width, innerHeight});
+    // Rows keep their distance from the top of the content.
+    const float shift = innerHeight - innerSize.height;
+    const auto& children = view->getChildren();
+    for (std::size_t i = 0; i < children.size() && i < positions.size(); ++i) {
+        children[i]->setPosition(engine::Vec2{positions[i].x, positions[i].y + shift});
+    }
+}
+
+void MyScrollView::resetPosWithItemHeight(engine::ScrollView* view, float itemHeight,
+                                          float margin) {
+    if (!view) {
+        return;
+    }
+    const auto& children = view->getChildren();
+    const auto count = static_cast<float>(children.size());
+    view->setInnerContainerSize(
+        engine::Size{view->getContentSize().width, 2 * margin + count * itemHeight});
+    const engine::Size inner = view->getInnerContainerSize();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const float y = inner.height - margin - (static_cast<float>(i) + 0.5f) * itemHeight;
+        children[i]->setPosition(engine::Vec2{inner.width / 2, y});
+    }
+}
+
+// --- Tag rows ---
+
+void MyScrollView::addItem(TagData tag, const engine::Size& size, bool selectionMode,
+                           bool showPosition) {
+    tagItems_.push_back(TagItem{tag, size, nullptr, selectionMode, false, showPosition});
+    resetInnerS();
+}
+
+void MyScrollView::addItems(const std::vector<TagData>& tags, const engine::Size& size,
+                            bool selectionMode, bool showPosition) {
+    if (tags.empty()) {
+        return;
+    }
+    tagItems_.reserve(tagItems_.size() + tags.size());
+    for (const TagData& tag : tags) {
+        tagItems_.push_back(TagItem{tag, size, nullptr, selectionMode, false, showPosition});
+    }
+    // Adding one by one would re-lay the list out after each row; the
+    // container ends up at the same place and scrolls to the same target.
+    resetInnerS();
+}
+
+void MyScrollView::resetInnerS() {
+    removeAllChildren();
+    syncRowOffsets();
+    layOutTagRows();
+}
+
+std::size_t MyScrollView::removeTagItemsIf(const std::function<bool(const TagItem&)>& remove) {
+    removeAllChildren();
+    const std::size_t removed = std::erase_if(tagItems_, remove);
+    if (removed > 0) {
+        rowOffsets_.assign(1, 0.0);
+        syncRowOffsets();
+    }
+    return removed;
+}
+
+void MyScrollView::clearTagItems() {
+    removeAllChildren();
+    tagItems_.clear();
+    rowOffsets_.assign(1, 0.0);
+}
+
+void MyScrollView::syncRowOffsets() {
+    // Rows are only ever appended between removals, so the offsets known
+    // so far stay right and only the new rows are summed.
+    if (rowOffsets_.size() - 1 > tagItems_.size()) {
+        rowOffsets_.assign(1, 0.0);
+    }
+    rowOffsets_.reserve(tagItems_.size() + 1);
+    for (std::size_t i = rowOffsets_.size() - 1; i < tagItems_.size(); ++i) {
+        rowOffsets_.push_back(rowOffsets_.back() + tagItems_[i].size.height);
+    }
+}
+
+void MyScrollView::layOutTagRows() {
+    const auto total = static_cast<float>(tagRowsHeight() + 2.0 * upDownSide_);
+    setInnerContainerSize(engine::Size{0, total});
+    const float contentHeight = getInnerContainerSize().height;
+    const float viewHeight = getContentSize().height;
+    if (contentHeight > viewHeight) {
+        scrollToPosition(engine::Vec2{0, -(contentHeight - viewHeight)}, kTagRowsScrollTime);
+    } else {
+        scrollToPosition(engine::Vec2{0, 0}, kTagRowsScrollTime);
+    }
+}
+
+bool MyScrollView::liveRowsValid() const {
+    return std::all_of(liveRows_.begin(), liveRows_.end(), [this](const LiveRow& row) {
+        return row.index < tagItems_.size() && tagItems_[row.index].node == row.node;
+    });
+}
+
+void MyScrollView::rebuildLiveRows() {
+    // Rows were removed or reordered from outside: find our nodes again. A
+    // row pointing at a node the list never gave it is cleared; a node whose
+    // row is gone is let go.
+    std::vector<LiveRow> previous = std::move(liveRows_);
+    liveRows_.clear();
+    std::sort(previous.begin(), previous.end(),
+              [](const LiveRow& a, const LiveRow& b) { return a.node < b.node; });
+    std::vector<bool> taken(previous.size(), false);
+    for (std::size_t i = 0; i < tagItems_.size(); ++i) {
+        LOGItem* node = tagItems_[i].node;
+        if (!node) {
+            continue;
+        }
+        const auto found =
+            std::lower_bound(previous.begin(), previous.end(), node,
+                             [](const LiveRow& row, const LOGItem* n) { return row.node < n; });
+        const auto at = static_cast<std::size_t>(found - previous.begin());
+        if (found != previous.end() && found->node == node && !taken[at]) {
+            taken[at] = true;
+            liveRows_.push_back(LiveRow{i, node});
+        } else {
+            tagItems_[i].node = nullptr;
+        }
+    }
+    for (std::size_t i = 0; i < previous.size(); ++i) {
+        if (!taken[i]) {
+            previous[i].node->release();
+        }
+    }
+}
+
+void MyScrollView::dropLiveRow(std::size_t live) {
+    const LiveRow row = liveRows_[live];
+    tagItems_[row.index].node = nullptr;
+    liveRows_[live] = liveRows_.back();
+    liveRows_.pop_back();
+    row.node->release();
+}
+
+void MyScrollView::forgetRowNodes() {
+    if (!liveRowsValid()) {
+        rebuildLiveRows();
+    }
+    while (!liveRows_.empty()) {
+        dropLiveRow(liveRows_.size() - 1);
+    }
+}
+
+TagItem* MyScrollView::getTagByNode(const engine::Node* node) {
+    if (!node) {
+        return nullptr;
+    }
+    if (!liveRowsValid()) {
+        rebuildLiveRows();
+    }
+    for (const LiveRow& row : liveRows_) {
+        if (row.node == node) {
+            return &tagItems_[row.index];
+        }
+    }
+    return nullptr;
+}
+
+std::pair<std::size_t, std::size_t> MyScrollView::rowsNear(double from, double to) const {
+    // Rows whose span [offset, offset + height] meets (from, to), found on
+    // the running offsets; a little slack on both sides, since the exact
+    // test that follows is done in the list's own float arithmetic.
+    const std::size_t count = tagItems_.size();
+    const auto begin = rowOffsets_.begin();
+    // First row ending above `from`: its end is offset[i + 1].
+    const auto firstEnd =
+        std::upper_bound(begin + 1, begin + static_cast<std::ptrdiff_t>(count) + 1, from);
+    const auto first = static_cast<std::size_t>(firstEnd - (begin + 1));
+    // Rows starting below `to`.
+    const auto lastStart = std::lower_bound(begin, begin + static_cast<std::ptrdiff_t>(count), to);
+    const auto end = static_cast<std::size_t>(lastStart - begin);
+    return {first, end};
+}
+
+void MyScrollView::updateItems(float /*dt*/) {
+    if (tagItems_.empty()) {
+        return;
+    }
+    syncRowOffsets();
+    if (!liveRowsValid()) {
+        rebuildLiveRows();
+    }
+    const float viewHeight = getContentSize().height;
+    const float contentHeight = getInnerContainerSize().height;
+    const float py = getInnerContainerPosition().y;
+    const auto count = static_cast<float>(tagItems_.size());
+    const float rowHeight = LOGItem::getSize().height;
+    const float side = upDownSide_;
+    const float stack = count * rowHeight + side;
+    const float bottom = stack < contentHeight ? contentHeight - stack : side;
+
+    // Shown rows that have left the view give their node back.
+    removedThisFrame_.clear();
+    for (std::size_t i = 0; i < liveRows_.size();) {
+        const LiveRow row = liveRows_[i];
+        if (row.node->getParent() != getInnerContainer()) {
+            // Taken out by other hands: the row has no node any more.
+            dropLiveRow(i);
+            continue;
+        }
+        const float h = tagItems_[row.index].size.height;
+        const float y = py + row.node->getPositionY();
+        if (y < -h / 2 || y > viewHeight + h / 2) {
+            removedThisFrame_.push_back(row.index);
+            engine::RefPtr<engine::Node> keep(row.node);
+            dropLiveRow(i);
+            engine::ScrollView::removeChild(row.node, true);
+        } else {
+            ++i;
+        }
+    }
+
+    // Rows in view that have none get one, oldest first.
+    const double slack = 64.0 + 1e-6 * (std::fabs(py) + std::fabs(bottom) + contentHeight);
+    const double from = -static_cast<double>(py) - bottom - slack;
+    const double to = static_cast<double>(viewHeight) - py - bottom + slack;
+    const auto [first, end] = rowsNear(from, to);
+    for (std::size_t index = first; index < end; ++index) {
+        TagItem& item = tagItems_[index];
+        if (item.node || std::find(removedThisFrame_.begin(), removedThisFrame_.end(), index) !=
+                             removedThisFrame_.end()) {
+            continue;
+        }
+        const float h = item.size.height;
+        const float centreY = bottom + static_cast<float>(rowOffsets_[index]) + h / 2;
+        const float y = py + centreY;
+        if (-h / 2 < y && y < viewHeight + h / 2) {
+            showRow(index, centreY);
+        }
+    }
+}
+
+void MyScrollView::showRow(std::size_t index, float centreY) {
+    LOGItem* node = LOGItem::createLOGItem();
+    if (!node) {
+        return;
+    }
+    TagItem& item = tagItems_[index];
+    node->setShowPosition(item.showPosition);
+    node->initTagDatas(item.tag, this);
+    node->setPosition(engine::Vec2{item.size.width / 2, centreY});
+    node->startSelect(item.selectionMode);
+    node->selectIt(item.selected);
+    addChild(node);
+    setAllSwallowTouches(node, false);
+    item.node = node;
+    node->retain();
+    liveRows_.push_back(LiveRow{index, node});
+}
+
+void MyScrollView::onEnter() {
+    engine::ScrollView::onEnter();
+    unscheduleUpdate();
+    scheduleUpdate();
+}
+
+void MyScrollView::onExit() {
+    unscheduleUpdate();
+    engine::ScrollView::onExit();
+}
+
+void MyScrollView::update(float dt) {
+    updateItems(dt);
+}

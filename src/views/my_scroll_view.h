@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "engine/types.h"
+#include "engine/widgets/scroll_view.h"
+#include "protocol/tag_data.h"
+#include "views/scroll_item.h"
+#include "views/tag_item.h"
+
+// The app's vertical list. It works in two ways:
+//  - node rows: the caller hands it ready-made nodes; the list stacks them,
+//    slides the newest one in and scrolls to it;
+//  - tag rows: the caller hands it tag records; the list keeps one small
+//    record per tag and gives a row a node (`LOGItem`) only while it is in
+//    view, so thousands of tags cost a handful of nodes.
+// Tag rows are stacked upwards in adding order (the newest on top); the list
+// keeps a running total of their heights, so adding a row costs the same
+// whatever the length of the list, and a frame only looks at the rows near
+// the view.
+class MyScrollView : public engine::ScrollView {
+  public:
+    static constexpr float kSlideInTime = 0.3f;
+    static constexpr float kNodeRowsScrollTime = 0.3f;
+    static constexpr float kTagRowsScrollTime = 0.5f;
+    // The height the layouts of the app are drawn for.
+    static constexpr float kDesignHeight = 1280.0f;
+
+    static MyScrollView* create();
+    bool init() override;
+    ~MyScrollView() override;
+
+    virtual bool getIsOneByOne() const { return isOneByOne_; }
+    // Node rows: move rows by setting only their vertical position, without
+    // stopping actions they run.
+    virtual void setIsOneByOne(bool on) { isOneByOne_ = on; }
+    // Empty margin above the first and below the last row.
+    virtual float getUpDownSide() const { return upDownSide_; }
+    virtual void setUpDownSide(float side) { upDownSide_ = side; }
+    // Node rows: 0 stacks them from the top down (first row on top), 1 from
+    // the bottom up (newest row on top).
+    virtual int getOrder() const { return order_; }
+    virtual void setOrder(int order) { order_ = order; }
+
+    // --- Node rows ---
+    // Appends a row, adds the node as a child with touch swallowing off for
+    // it and everything below it, and lays the rows out sliding the new one in.
+    void addItem(engine::Node* node, const engine::Size& size);
+    void resetPos(bool animateLast);
+    const std::vector<ScrollItem>& getScrollItems() const { return scrollItems_; }
+    float getLastItemHeight() const { return lastItemHeight_; }
+
+    // Removes every child, forgets every node row and empties the scrolled
+    // content. Tag rows stay as records (without nodes).
+    void removeAllChildren() override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    // A removed row node is forgotten by its row, so nothing points at it.
+    void removeChild(engine::Node* child, bool cleanup = true) override;
+
+    static void setAllSwallowTouches(engine::Node* node, bool swallow);
+    // Adapts a scroll view of a layout drawn for a 1280-high window to the
+    // window: the view and its content lose (or gain) the difference, the
+    // rows keep their distance from the top, and no row is cut off below.
+    static void resetSize(engine::ScrollView* view);
+    // Places the view's children as equal rows from the top.
+    static void resetPosWithItemHeight(engine::ScrollView* view, float itemHeight, float margin);
+
+    // --- Tag rows ---
+    // Appends a row (no node, not selected) and brings the newest rows into view.
+    void addItem(TagData tag, const engine::Size& size, bool selectionMode, bool showPosition);
+    // The same for many rows, laid out once at the end: the state afterwards
+    // is that of adding them one by one.
+    void addItems(const std::vector<TagData>& tags, const engine::Size& size, bool selectionMode,
+                  bool showPosition);
+    // Drops every row node and lays the tag rows out again (after removing
+    // rows, for one).
+    void resetInnerS();
+    // Per frame: gives a node to each row coming into view and takes it from
+    // each row leaving it (half a row of slack above and below).
+    void updateItems(float dt);
+
+    // The rows, oldest first. Their tags and flags may be changed in place;
+    // their sizes and nodes are the list's. Rows are removed only through
+    // the list, which keeps its running total of heights.
+    std::span<TagItem> getTagItems() { return tagItems_; }
+    std::span<const TagItem> getTagItems() const { return tagItems_; }
+    std::size_t getTagItemCount() const { return tagItems_.size(); }
+    // Removes the rows for which `remove` is true, keeping the order of the
+    // rest; every row node goes (call `resetInnerS()` to lay the rest out).
+    // Returns how many were removed.
+    std::size_t removeTagItemsIf(const std::function<bool(const TagItem&)>& remove);
+    // Forgets every tag row and its node; the scrolled content is emptied.
+    void clearTagItems();
+    // The row whose current node is `node`, or null.
+    TagItem* getTagByNode(const engine::Node* node);
+    // Rows that have a node now, in no particular order.
+    std::size_t getLiveRowCount() const { return liveRows_.size(); }
+
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+
+  private:
+    // A row that has a node. The list holds a reference to the node, so a
+    // node taken out of the list by other hands is noticed, never dangling.
+    struct LiveRow {
+        std::size_t index;
+        LOGItem* node;
+    };
+
+    bool isOneByOne_ = false;
+    float upDownSide_ = 0;
+    int order_ = 0;
+    std::vector<TagItem> tagItems_;
+    std::vector<ScrollItem> scrollItems_;
+    float lastItemHeight_ = 0;
+
+    // rowOffsets_[i]: sum of the heights of the tag rows before row i, for
+    // the first rowOffsets_.size() - 1 rows; the last entry is their total.
+    std::vector<double> rowOffsets_{0.0};
+    std::vector<LiveRow> liveRows_;
+    std::vector<std::size_t> removedThisFrame_;
+
+    void syncRowOffsets();
+    double tagRowsHeight() const { return rowOffsets_.back(); }
+    void layOutTagRows();
+    bool liveRowsValid() const;
+    void rebuildLiveRows();
+    void forgetRowNodes();
+    void dropLiveRow(std::size_t live);
+    void forgetNodeRow(const engine::Node* node);
+    std::pair<std::size_t, std::size_t> rowsNear(double from, double to) const;
+    void showRow(std::size_t index, float centreY);
+};

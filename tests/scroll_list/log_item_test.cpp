@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/node.h"
+#include "engine/touch.h"
+#include "engine/types.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/text.h"
+#include "support/list_fixture.h"
+#include "views/log_item.h"
+#include "views/my_scroll_view.h"
+
+namespace {
+
+using engine::Node;
+using engine::Size;
+using engine::Vec2;
+
+class LOGItemTest : public scroll_list_test::ListTest {
+  protected:
+    static const Node* child(const Node* parent, const char* name) {
+        const Node* node = parent->getChildByName(name);
+        EXPECT_NE(node, nullptr) << name;
+        return node;
+    }
+    static std::string text(const Node* parent, const char* name) {
+        const auto* label = dynamic_cast<const engine::Text*>(child(parent, name));
+        return label ? label->getString() : "<missing>";
+    }
+    static bool shown(const Node* parent, const char* name) {
+        const Node* node = child(parent, name);
+        return node && node->isVisible();
+    }
+    static engine::Button* selectBox(const Node* row) {
+        return dynamic_cast<engine::Button*>(row->getChildByName("btnSelect"));
+    }
+};
+
+TEST_F(LOGItemTest, LayoutHasEveryNodeTheRowFills) {
+    LOGItem* row = LOGItem::createLOGItem();
+    ASSERT_NE(row, nullptr);
+    for (const char* name :
+         {"bg", "bg_select", "btnSelect", "Text_count", "Text_type", "Text_digit", "Text_gps",
+          "Text_date", "Text_time", "Text_number", "Node", "img_gps"}) {
+        EXPECT_NE(row->getChildByName(name), nullptr) << name;
+    }
+    const Node* temperature = child(row, "Node");
+    ASSERT_NE(temperature, nullptr);
+    EXPECT_NE(temperature->getChildByName("Text_temperture"), nullptr);
+    EXPECT_NE(temperature->getChildByName("Text_temperture_type"), nullptr);
+    EXPECT_EQ(row->getContentSize(), (Size{720, 212}));
+    EXPECT_EQ(LOGItem::getSize(), (Size{720, 212}));
+    EXPECT_NE(selectBox(row), nullptr);
+}
+
+// What a row shows for a tag.
+TEST_F(LOGItemTest, RowShowsTheTag) {
+    struct Case {
+        const char* name;
+        TagData tag;
+        bool showPosition;
+        const char* type;
+        const char* digits;
+        const char* gps;          // "" when hidden
+        const char* temperature;  // "" when hidden
+        const char* unit;
+        const char* record;  // "" when hidden
+    };
+    auto tag = [](int type, int recordNumber, int length) {
+        TagData t;
+        t.tagType = type;
+        t.rowNumber = 42;
+        t.recordNumber = recordNumber;
+        t.year = 24;
+        t.month = 3;
+        t.day = 9;
+        t.hour = 7;
+        t.minute = 5;
+        t.second = 0;
+        t.numberLength = length;
+        for (int i = 0; i < 8; ++i) {
+            t.number[i] = static_cast<unsigned char>(0x11 * (i + 1));
+        }
+        t.longitude = 12.345678;
+        t.latitude = -45.0;
+        t.temperature = 37.25f;
+        t.temperatureUnit = 0;
+        return t;
+    };
+    TagData fahrenheit = tag(2, 7, 6);
+    fahrenheit.temperatureUnit = 1;
+    fahrenheit.temperature = 99.94f;
+    TagData west = tag(3, 1, 5);
+    west.longitude = -0.000004;
+    west.latitude = 0;
+    TagData unreadUnit = tag(2, 3, 6);
+    unreadUnit.temperatureUnit = -1;
+    const Case cases[] = {
+        {"FDX-B with temperature", tag(2, 12, 6), true, "FDX-B", "112233445566",
+         "12.34568E, 45.00000S", "37.2", "C", "12"},
+        {"Fahrenheit", fahrenheit, false, "FDX-B", "112233445566", "", "99.9", "F", "7"},
+        {"unit not read", unreadUnit, false, "FDX-B", "112233445566", "", "37.2", "C", "3"},
+        {"FDX-B without temperature", tag(1, 5, 6), true, "FDX-B", "112233445566",
+         "12.34568E, 45.00000S", "", "", "5"},
+        {"FDX-A, west, on the equator", west, true, "FDX-A", "1122334455", "0.00000W, 0.00000N", "",
+         "", "1"},
+        {"unknown type, no record number", tag(0, 0, 6), false, "", "112233445566", "", "", "", ""},
+        {"negative record number", tag(1, -3, 6), false, "FDX-B", "112233445566", "", "", "", ""},
+        {"length beyond the number", tag(1, 2, 99), false, "FDX-B", "1122334455667788", "", "", "",
+         "2"},
+        {"negative length", tag(1, 2, -4), false, "FDX-B", "", "", "", "", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LOGItem* row = LOGItem::createLOGItem();
+        ASSERT_NE(row, nullptr);
+        row->setShowPosition(c.showPosition);
+        row->initTagDatas(c.tag, nullptr);
+        EXPECT_EQ(text(row, "Text_type"), c.type);
+        EXPECT_EQ(text(row, "Text_digit"), c.digits);
+        EXPECT_EQ(text(row, "Text_count"), "42");
+        EXPECT_EQ(text(row, "Text_date"), "2024/03/09");
+        EXPECT_EQ(text(row, "Text_time"), "07:05:00");
+        EXPECT_EQ(shown(row, "Text_gps"), *c.gps != '\0');
+        EXPECT_EQ(shown(row, "img_gps"), *c.gps != '\0');
+        if (*c.gps) {
+            EXPECT_EQ(text(row, "Text_gps"), c.gps);
+        }
+        const Node* temperature = child(row, "Node");
+        EXPECT_EQ(shown(temperature, "Text_temperture"), *c.temperature != '\0');
+        EXPECT_EQ(shown(temperature, "Text_temperture_type"), *c.temperature != '\0');
+        if (*c.temperature) {
+            EXPECT_EQ(text(temperature, "Text_temperture"), c.temperature);
+            EXPECT_EQ(text(temperature, "Text_temperture_type"), c.unit);
+        }
+        EXPECT_EQ(shown(row, "Text_number"), *c.record != '\0');
+        if (*c.record) {
+            EXPECT_EQ(text(row, "Text_number"), c.record);
+            EXPECT_NE(child(row, "Text_digit")->getPosition(),
+                      child(row, "Text_number")->getPosition());
+        } else {
+            EXPECT_EQ(child(row, "Text_digit")->getPosition(),
+                      child(row, "Text_number")->getPosition())
+                << "the tag number takes the record number's place";
+        }
+        EXPECT_FALSE(shown(row, "btnSelect"));
+        EXPECT_FALSE(selectBox(row)->isBright());
+    }
+}
+
+// Selection mode swaps the row number for the select box; selecting lights
+// the box and marks the list's row, which a row node made later shows again.
+TEST_F(LOGItemTest, SelectionFollowsTheRowThroughTheList) {
+    MyScrollView* list = addList(600);
+    for (int row = 1; row <= 10; ++row) {
+        list->addItem(tagNumbered(row), Size{720, 212}, true, true);
+    }
+    run(0.6f);
+    LOGItem* top = list->getTagItems()[9].node;
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(shown(top, "btnSelect"));
+    EXPECT_FALSE(top->isSelected()) << "a row starts out not selected";
+    EXPECT_TRUE(shown(top, "bg_select"));
+    EXPECT_FALSE(shown(top, "bg"));
+    EXPECT_FALSE(shown(top, "Text_count"));
+
+    // A tap on the select box toggles it.
+    ASSERT_TRUE(engine::TouchDispatcher::getInstance()->clickWidget(selectBox(top)));
+    EXPECT_TRUE(top->isSelected());
+    EXPECT_TRUE(list->getTagItems()[9].selected);
+    ASSERT_TRUE(engine::TouchDispatcher::getInstance()->clickWidget(selectBox(top)));
+    EXPECT_FALSE(top->isSelected());
+    EXPECT_FALSE(list->getTagItems()[9].selected);
+    top->selectIt(true);
+
+    // Away and back: a new node, still selected.
+    list->setInnerContainerPosition(Vec2{0, 0});
+    tick(1.0f / 30);
+    EXPECT_EQ(list->getTagItems()[9].node, nullptr);
+    list->setInnerContainerPosition(Vec2{0, 600 - 2120});
+    tick(1.0f / 30);
+    LOGItem* again = list->getTagItems()[9].node;
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isSelected());
+    EXPECT_FALSE(list->getTagItems()[8].node->isSelected());
+
+    // Leaving selection mode: the row number is back.
+    again->startSelect(false);
+    EXPECT_FALSE(shown(again, "btnSelect"));
+    EXPECT_TRUE(shown(again, "bg"));
+    EXPECT_FALSE(shown(again, "bg_select"));
+    EXPECT_TRUE(shown(again, "Text_count"));
+
+    // A row that is not in a list changes nothing else.
+    LOGItem* loose = LOGItem::createLOGItem();
+    loose->selectIt(true);
+    EXPECT_TRUE(loose->isSelected());
+}
+
+TEST_F(LOGItemTest, OnlyTheRowTapIsBound) {
+    LOGItem* row = LOGItem::createLOGItem();
+    EXPECT_TRUE(row->answersCallbackLookup());
+    EXPECT_TRUE(row->onLocateClickCallback("onSelect"));
+    for (const char* name : {"", "onselect", "onBtn", "btnClick"}) {
+        EXPECT_FALSE(row->onLocateClickCallback(name)) << name;
+    }
+}
+
+}  // namespace
