@@ -14,6 +14,7 @@
 #include "views/delete_warnning.h"
 #include "views/input_view.h"
 #include "views/loading.h"
+#include "views/log_item.h"
 #include "views/row_items.h"
 #include "views/top_back.h"
 #include "views/warnning_view.h"
@@ -40,8 +41,7 @@ void registerAppNodeReaders() {
         {"Reader", ReaderLayer::CsbReader::getInstance()},
         {"BTItem", BTItem::CsbReader::getInstance()},
         {"LOG", LOGLayer::CsbReader::getInstance()},
-        // LOGItem: the tag row's reader goes here, between "LOG" and
-        // "SettingLayer", once the row class lands.
+        {"LOGItem", LOGItem::CsbReader::getInstance()},
         {"SettingLayer", SettingLayer::CsbReader::getInstance()},
         {"LanguageLayer", LanguageLayer::CsbReader::getInstance()},
         {"FAQLayer", FAQLayer::CsbReader::getInstance()},

@@ -5,11 +5,11 @@
 
 #include "engine/director.h"
 #include "engine/layout/layout_loader.h"
-#include "engine/ref.h"
 #include "engine/string_format.h"
 #include "engine/widgets/text.h"
 #include "engine/widgets/widget.h"
 #include "link/frame_codec.h"
+#include "pages/log/log_layer.h"
 #include "views/my_scroll_view.h"
 
 namespace {
@@ -52,15 +52,6 @@ int numberLength(const TagData& tag) {
 }
 
 }  // namespace
-
-LOGItem::CsbReader* LOGItem::CsbReader::getInstance() {
-    static CsbReader reader;
-    return &reader;
-}
-
-engine::Node* LOGItem::CsbReader::createNode() {
-    return engine::createAutoreleased<LOGItem>();
-}
 
 LOGItem* LOGItem::createLOGItem() {
     engine::Node* root = engine::LayoutLoader::getInstance()->createNode(kLayoutFile);
@@ -164,5 +155,9 @@ engine::Node::ClickCallback LOGItem::onLocateClickCallback(const std::string& ca
 }
 
 void LOGItem::onTap() {
+    const LOGLayer* log = LOGLayer::getInstance();
+    if (log && log->getDraggedMark()) {
+        return;
+    }
     selectIt(!isSelected());
 }

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/layout/node_reader.h"
 #include "engine/node.h"
 #include "engine/types.h"
 #include "protocol/tag_data.h"
+#include "views/csb_reader.h"
 
 class MyScrollView;
 
@@ -17,12 +17,7 @@ class LOGItem : public engine::Node {
     static constexpr const char* kLayoutFile = "LOG/frameDelete.csb";
     static constexpr float kRowHeight = 212.0f;
 
-    // Makes the nodes that layout files name "LOGItem".
-    class CsbReader : public engine::NodeReader {
-      public:
-        static CsbReader* getInstance();
-        engine::Node* createNode() override;
-    };
+    using CsbReader = CsbReaderFor<LOGItem>;
 
     // A row from its layout, set up; null when the layout cannot be loaded.
     static LOGItem* createLOGItem();
@@ -44,7 +39,8 @@ class LOGItem : public engine::Node {
     MyScrollView* getList() const { return list_; }
 
     bool answersCallbackLookup() const override { return true; }
-    // "onSelect" is the row tap; any other name gets nothing.
+    // "onSelect" is the row tap: it toggles the selection, unless the touch
+    // has dragged the tag log's list. Any other name gets nothing.
     ClickCallback onLocateClickCallback(const std::string& callbackName) override;
 
   private:
