@@ -27,11 +27,6 @@ class EventQueue {
     // Seconds since the queue was made, advanced by the frames it has seen.
     double now() const { return now_; }
     std::size_t pending() const { return events_.size(); }
-    // Runs the timeline on by `dt` without the engine's frame loop: a host
-    // whose frame loop is stopped (the app in the background) still hears
-    // the radio.
-    void advance(float dt) { update(dt); }
-
     // One frame of `dt` seconds. The engine's scheduler calls it every tick;
     // a host whose frame loop is stopped (the app in the background) calls
     // it itself, since the far side of the link does not stop with the app.
