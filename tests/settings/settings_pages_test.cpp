@@ -111,32 +111,35 @@ TEST_F(SettingsPages, APickRelabelsTheSceneAndRebuildsTheInformationPage) {
     run(3.0f);
     LanguageLayer* page = openLanguagePage();
     ASSERT_NE(page, nullptr);
+    const std::string englishTitle = text("Title_Language");
 
     ASSERT_TRUE(click(languageRow(page, ZetLanguageType::French)->getChildByName("Btn")));
     EXPECT_EQ(storedLanguage(), 4);
     EXPECT_EQ(marked(page), std::vector<int>{4});
-    EXPECT_EQ(text("Title_Language"), "Langue");
+    // Texts now come from the French column.
+    EXPECT_EQ(LanguageCsvReader::getInstance()->getCurrentColumn(), 4);
+    EXPECT_NE(text("Title_Language"), englishTitle);
     // Labels of the running scene: this page and the tab bar.
-    EXPECT_EQ(findLabel(page, "Title_Language"), "Langue");
-    EXPECT_EQ(findLabel(mainScene()->getTabBar(), "Tab_Settings"), "Réglages");
+    EXPECT_EQ(findLabel(page, "Title_Language"), text("Title_Language"));
+    EXPECT_EQ(findLabel(mainScene()->getTabBar(), "Tab_Settings"), text("Tab_Settings"));
     // The information page is filled by code, out of the scene.
     engine::Node* battery = ReaderInfos::getInstance()->infoList->getChildByName("Battery");
     bool captionInFrench = false;
     for (engine::Node* child : battery->getChildren()) {
         captionInFrench |= child->isTextLabel() && child->getPositionX() < 0 &&
-                           static_cast<engine::Text*>(child)->getString() == "Batterie";
+                           static_cast<engine::Text*>(child)->getString() == text("BatteryLevel");
     }
     EXPECT_TRUE(captionInFrench);
 
     // The same language again stores and relabels again.
     findLabelNode(page, "Title_Language")->setString("stale");
     ASSERT_TRUE(click(languageRow(page, ZetLanguageType::French)->getChildByName("Btn")));
-    EXPECT_EQ(findLabel(page, "Title_Language"), "Langue");
+    EXPECT_EQ(findLabel(page, "Title_Language"), text("Title_Language"));
     EXPECT_EQ(storedLanguage(), 4);
 
     // Back on the settings page, which relabels itself as it enters.
     SceneControl::getInstance()->jumpBack();
-    EXPECT_EQ(findLabel(SettingLayer::getInstance(), "Item_Language"), "Langue");
+    EXPECT_EQ(findLabel(SettingLayer::getInstance(), "Item_Language"), text("Item_Language"));
 }
 
 TEST_F(SettingsPages, TheWebLinkEntryDoesNothing) {
