@@ -93,6 +93,22 @@ TEST_F(MemoryPage, DownloadsInBlocksOfEightAndLaterOnlyWhatIsNew) {
     EXPECT_EQ(requestCodes(), std::vector<int>{0x05});
 }
 
+TEST_F(MemoryPage, NothingStoredEndsAtOnceAndReadsTheScannerIfNotReadYet) {
+    ReaderInfos::getInstance()->hasRequestedInfos = false;
+    visit();
+    run(1.0f);
+    // The count, then the information page's twelve requests.
+    EXPECT_EQ(requestCodes(), (std::vector<int>{0x05, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13}));
+    EXPECT_TRUE(ReaderInfos::getInstance()->hasRequestedInfos);
+    EXPECT_FALSE(memory()->isDownloading);
+    EXPECT_EQ(memory()->getRowCount(), 0);
+
+    scanner().clearRequests();
+    visit();
+    run(1.0f);
+    EXPECT_EQ(requestCodes(), std::vector<int>{0x05});
+}
+
 TEST_F(MemoryPage, LiveReadsDuringADownloadWaitForItsEnd) {
     scanner().fillMemory(20);
     const sim::TagRecord fifteenth = scanner().state().memory[14];
