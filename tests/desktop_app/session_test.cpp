@@ -101,9 +101,12 @@ TEST_F(Session, KeysActOnTheConnectedScannerAndSaySo) {
     session().press(SessionKey::LowBattery);
     EXPECT_EQ(scanner->state().batteryLevel, desktop::SimulatedPhone::kLowBatteryLevel);
     session().press(SessionKey::DropLink);
-    run(1.0f);
     EXPECT_FALSE(scanner->isConnected());
     EXPECT_TRUE(toldSomething(scanner->name() + " dropped the link"));
+    // The scanner list opens a new scan window, which finds the scanner used
+    // last and connects it again.
+    run(1.0f);
+    EXPECT_TRUE(scanner->isConnected());
 
     // Off and on again: the same scanner, though it is no longer connected.
     session().press(SessionKey::Power);
