@@ -30,7 +30,13 @@ function(vantrel_layer name)
   target_link_libraries(${name} PUBLIC vantrel_options ${ARG_LIBS})
   if(VANTREL_JNI)
     add_library(${name}_plain STATIC EXCLUDE_FROM_ALL ${sources})
-    set_target_properties(${name}_plain PROPERTIES VANTREL_NO_SANITIZE ON)
+    # Only the phone library links the twins, and it shows nothing of them.
+    set_target_properties(${name}_plain PROPERTIES
+      VANTREL_NO_SANITIZE ON
+      CXX_VISIBILITY_PRESET hidden
+      VISIBILITY_INLINES_HIDDEN ON)
+    # So the library's linker can drop what the app never calls.
+    target_compile_options(${name}_plain PRIVATE -ffunction-sections -fdata-sections)
     target_include_directories(${name}_plain PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name}_plain PUBLIC vantrel_options ${ARG_PLAIN_LIBS})
   endif()

@@ -5,8 +5,7 @@
 
 #include "engine/scene.h"
 #include "views/csb_reader.h"
-
-class RFLayer;
+#include "views/rf_layer.h"
 
 namespace engine {
 class Button;

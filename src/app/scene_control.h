@@ -1,8 +1,7 @@
 #pragma once
 
 #include "engine/node.h"
-
-class RFLayer;
+#include "views/rf_layer.h"
 
 // The page stack as the pages see it: forwards to the main scene, so a page
 // moves between pages without knowing the main scene.

@@ -114,13 +114,16 @@ bool BLEHandler::sendData(std::string uuid, unsigned char* frame, int n) {
 
 void BLEHandler::willEnterForeground() {
     // Frames held again while these are delivered stay for the next return.
-    std::vector<ReceiveInfo> held;
-    held.swap(heldFrames);
+    const HeldFrames held = heldFrames.take();
     if (!frameBack) {
         return;
     }
-    for (const ReceiveInfo& entry : held) {
-        deliver(entry.name, entry.uuid, entry.buffer, entry.expectedLength);
+    const bool outermost = !delivering_;
+    delivering_ = true;
+    held.forEach([this](const std::string& name, const std::string& uuid, const char* text,
+                        int len) { deliver(name, uuid, text, len); });
+    if (outermost) {
+        takeWaitingPieces();
     }
 }
 
@@ -189,24 +192,49 @@ void BLEHandler::onConnection(const std::string& name, const std::string& uuid, 
     }
 }
 
-// Pieces are appended to the scanner's buffer and every complete frame is
-// taken from its front; what is left is the start of the next frame. A piece
-// longer than the room left is taken in parts, so a long piece holding many
-// frames gives the same frames as the same text in small pieces, and nothing
-// is ever written past the buffer.
 void BLEHandler::onData(const std::string& name, const std::string& uuid, const unsigned char* data,
                         int len) {
     if (data == nullptr || len <= 0) {
         return;
     }
-    ReceiveInfo& entry = receiveInfos[uuid];
-
-    // A new start mark while a frame is open: the rest of that frame was lost.
-    if (entry.receivedLength > 0 && data[0] == ':') {
-        resetReassembly(entry);
+    if (delivering_) {
+        waitingPieces_.push_back({name, uuid, std::vector<unsigned char>(data, data + len)});
+        return;
     }
+    delivering_ = true;
+    takePiece(name, uuid, data, len);
+    takeWaitingPieces();
+}
+
+void BLEHandler::takeWaitingPieces() {
+    while (!waitingPieces_.empty()) {
+        const WaitingPiece piece = std::move(waitingPieces_.front());
+        waitingPieces_.pop_front();
+        takePiece(piece.name, piece.uuid, piece.text.data(), static_cast<int>(piece.text.size()));
+    }
+    delivering_ = false;
+}
+
+// Pieces are appended to the scanner's buffer and every complete frame is
+// taken from its front; what is left is the start of the next frame. A piece
+// longer than the room left is taken in parts, so a long piece holding many
+// frames gives the same frames as the same text in small pieces, and nothing
+// is ever written past the buffer.
+void BLEHandler::takePiece(const std::string& name, const std::string& uuid,
+                           const unsigned char* data, int len) {
+    ReceiveInfo& entry = receiveInfos[uuid];
     int offset = 0;
     while (offset < len) {
+        // Hex text never holds a start mark: one inside an open frame means
+        // the rest of that frame was lost, and a new one starts here.
+        if (data[offset] == ':' && entry.receivedLength > 0) {
+            resetReassembly(entry);
+        }
+        const void* mark =
+            std::memchr(data + offset + 1, ':', static_cast<std::size_t>(len - offset - 1));
+        const int end = mark != nullptr
+                            ? static_cast<int>(static_cast<const unsigned char*>(mark) - data)
+                            : len;
         const int room = ReceiveInfo::kBufferSize - entry.receivedLength;
         if (room <= 0) {
             // Cannot happen while frames are taken out as they complete (a
@@ -215,7 +243,7 @@ void BLEHandler::onData(const std::string& name, const std::string& uuid, const 
             resetReassembly(entry);
             return;
         }
-        const int part = std::min(room, len - offset);
+        const int part = std::min(room, end - offset);
         std::memcpy(entry.buffer + entry.receivedLength, data + offset,
                     static_cast<std::size_t>(part));
         entry.receivedLength += part;
@@ -257,13 +285,7 @@ void BLEHandler::takeCompleteFrames(const std::string& name, const std::string& 
 void BLEHandler::completeFrame(const std::string& name, const std::string& uuid, const char* text,
                                int len) {
     if (PublicRef::backGround()) {
-        ReceiveInfo held;
-        held.name = name;
-        held.uuid = uuid;
-        std::memcpy(held.buffer, text, static_cast<std::size_t>(len));
-        held.expectedLength = len;
-        held.receivedLength = len;
-        heldFrames.push_back(std::move(held));
+        heldFrames.hold(name, uuid, text, len);
         return;
     }
     deliver(name, uuid, text, len);

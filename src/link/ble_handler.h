@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -9,14 +10,14 @@
 #include "engine/ref.h"
 #include "link/ble_info.h"
 #include "link/frame_codec.h"
+#include "link/held_frames.h"
 
-// Reassembly state of one scanner; also the record of a frame held while the
-// app is in the background.
+// Reassembly state of one scanner.
 struct ReceiveInfo {
     static constexpr int kBufferSize = 1027;
 
-    std::string name;  // filled when the frame is held
-    std::string uuid;  // filled when the frame is held
+    std::string name;
+    std::string uuid;
     bool isReceiving = false;
     char buffer[kBufferSize] = {};
     int expectedLength = 0;  // 2L + 8, from the frame's length byte
@@ -103,7 +104,7 @@ class BLEHandler : public engine::Ref {
     // Reassembly per scanner uuid; entries are never removed.
     std::map<std::string, ReceiveInfo> receiveInfos;
     // Complete frames received in the background, in arrival order.
-    std::vector<ReceiveInfo> heldFrames;
+    HeldFrames heldFrames;
 
   private:
     BLEHandler() = default;
@@ -113,7 +114,22 @@ class BLEHandler : public engine::Ref {
     void onConnection(const std::string& name, const std::string& uuid, bool connected);
     void onData(const std::string& name, const std::string& uuid, const unsigned char* data,
                 int len);
+    void takePiece(const std::string& name, const std::string& uuid, const unsigned char* data,
+                   int len);
+    void takeWaitingPieces();
     void takeCompleteFrames(const std::string& name, const std::string& uuid, ReceiveInfo& entry);
     void completeFrame(const std::string& name, const std::string& uuid, const char* text, int len);
     void deliver(const std::string& name, const std::string& uuid, const char* text, int len);
+
+    // A piece that arrived while frames were being delivered.
+    struct WaitingPiece {
+        std::string name;
+        std::string uuid;
+        std::vector<unsigned char> text;
+    };
+    // True while frames are being handed on: a receiver that answers at once
+    // may feed pieces back in, and those wait here so that frames still come
+    // out in the order their text arrived.
+    bool delivering_ = false;
+    std::deque<WaitingPiece> waitingPieces_;
 };

@@ -6,7 +6,7 @@ namespace sim {
 
 EventQueue::EventQueue() {
     engine::Director::getInstance()->getScheduler()->scheduleUpdate(
-        this, [this](float dt) { update(dt); });
+        this, [this](float dt) { advance(dt); });
 }
 
 EventQueue::~EventQueue() {
@@ -22,7 +22,7 @@ void EventQueue::clear() {
     events_.clear();
 }
 
-void EventQueue::update(float dt) {
+void EventQueue::advance(float dt) {
     now_ += dt;
     const std::uint64_t postedBefore = nextSequence_;
     auto it = events_.begin();

@@ -352,8 +352,8 @@ void SimulatedScanner::startErase(const Fault& fault) {
                          if (last)
                              state_.memory.clear();
                          if (connected_) {
-                             sendFrame(kEraseReport, {static_cast<unsigned char>(value / 100),
-                                                      static_cast<unsigned char>(value % 100)});
+                             sendMessage(kEraseReport, {static_cast<unsigned char>(value / 100),
+                                                        static_cast<unsigned char>(value % 100)});
                          }
                      });
     }
@@ -377,6 +377,22 @@ void SimulatedScanner::sendFrame(unsigned char code, const std::vector<unsigned 
     reply(code, data, Fault::none());
 }
 
+void SimulatedScanner::sendMessage(unsigned char code, const std::vector<unsigned char>& data) {
+    std::vector<unsigned char> frame{kStartMark, static_cast<unsigned char>(data.size() + 1), code};
+    frame.insert(frame.end(), data.begin(), data.end());
+    frame.insert(frame.end(), {0, 0, kEndMark});
+    const Fault fault = faultFor(code, frame);
+    if (fault.kind == Fault::Kind::Disconnect) {
+        dropLink();
+        return;
+    }
+    if (fault.kind == Fault::Kind::PowerOff) {
+        powerOff();
+        return;
+    }
+    reply(code, data, fault);
+}
+
 void SimulatedScanner::sendEncoded(std::vector<unsigned char> frame, const Fault& fault) {
     std::string text(2 * frame.size() - 2, '\0');
     int textLen = 0;
@@ -389,19 +405,23 @@ void SimulatedScanner::sendEncoded(std::vector<unsigned char> frame, const Fault
         text[at] = flipHexDigit(text[at]);
     }
     const float delay = linkDelay_ + (fault.kind == Fault::Kind::Delay ? fault.delay : 0.0f);
-    const int dropped = fault.kind != Fault::Kind::DropPiece ? -2
+    const bool dropsPiece = fault.kind == Fault::Kind::DropPiece;
+    const std::size_t pieceLength = dropsPiece && fault.pieceLength > 0
+                                        ? static_cast<std::size_t>(fault.pieceLength)
+                                        : std::size_t{kPieceLength};
+    const int dropped = !dropsPiece ? -2
                         : fault.piece >= 0
                             ? fault.piece
-                            : static_cast<int>((text.size() + kPieceLength - 1) / kPieceLength) - 1;
-    post(delay, [this, text = std::move(text), dropped] {
+                            : static_cast<int>((text.size() + pieceLength - 1) / pieceLength) - 1;
+    post(delay, [this, text = std::move(text), dropped, pieceLength] {
         int index = 0;
-        for (std::size_t at = 0; at < text.size(); at += kPieceLength, ++index) {
+        for (std::size_t at = 0; at < text.size(); at += pieceLength, ++index) {
             // The app may drop the link from inside a piece's handling.
             if (!connected_)
                 return;
             if (index == dropped || !uplink_.sendPiece)
                 continue;
-            uplink_.sendPiece(text.substr(at, kPieceLength));
+            uplink_.sendPiece(text.substr(at, pieceLength));
         }
     });
 }
@@ -427,7 +447,7 @@ void SimulatedScanner::readTag(TagRecord record) {
     }
     if (!connected_)
         return;
-    sendFrame(kTagRead, {record.begin(), record.end()});
+    sendMessage(kTagRead, {record.begin(), record.end()});
     if (state_.writeEnable && full)
         sendMemoryFullWarning();
 }

@@ -51,9 +51,10 @@ class SimulatedScanner {
     void setEraseSteps(int steps) { eraseSteps_ = steps < 1 ? 1 : steps; }
 
     // One hook per command code; the hook of a code decides the fault of each
-    // request with that code. An empty hook removes it.
+    // request with that code, and of each live tag (0x73) and erase report
+    // (0x74) the scanner sends. An empty hook removes it.
     void setFaultHook(unsigned char code, FaultHook hook);
-    // The next `times` requests with `code` get `fault`.
+    // The next `times` requests (or messages) with `code` get `fault`.
     void failNext(unsigned char code, Fault fault, int times = 1);
     void clearFaults();
 
@@ -110,6 +111,8 @@ class SimulatedScanner {
     void handleRequest(const std::vector<unsigned char>& frame);
     void reply(unsigned char code, const std::vector<unsigned char>& data, const Fault& fault);
     void sendEncoded(std::vector<unsigned char> frame, const Fault& fault);
+    // A message the scanner sends of its own accord, through the fault of its code.
+    void sendMessage(unsigned char code, const std::vector<unsigned char>& data);
     void post(float delay, std::function<void()> event);
     std::vector<unsigned char> readStored(int first, int count) const;
     std::vector<unsigned char> clockBcd() const;

@@ -38,6 +38,39 @@ TEST_F(SchedulerTest, TimerScheduledFromACallbackWaitsForTheNextTick) {
     EXPECT_EQ(log_, (std::vector<std::string>{"first", "second"}));
 }
 
+// The other timer is due later in the same tick; its replacement starts
+// counting from now.
+TEST_F(SchedulerTest, CallbackReplacingAnotherDueTimerRunsTheReplacementNextTick) {
+    scheduler_.scheduleOnce(
+        [&](float) {
+            log_.push_back("first");
+            scheduler_.scheduleOnce([&](float) { log_.push_back("replacement"); }, &target_, 0,
+                                    "other");
+        },
+        &target_, 0, "first");
+    scheduler_.scheduleOnce([&](float) { log_.push_back("replaced"); }, &target_, 0, "other");
+    scheduler_.update(0.016f);
+    EXPECT_EQ(log_, std::vector<std::string>{"first"});
+    scheduler_.update(0.016f);
+    EXPECT_EQ(log_, (std::vector<std::string>{"first", "replacement"}));
+}
+
+TEST_F(SchedulerTest, RepeatingTimerReplacedByAOneShotOfItsKeyRunsItNextTick) {
+    scheduler_.schedule(
+        [&](float) {
+            log_.push_back("repeat");
+            scheduler_.scheduleOnce([&](float) { log_.push_back("once"); }, &target_, 0, "r");
+        },
+        &target_, 1.0f, Scheduler::kRepeatForever, 0, "r");
+    // A tick long enough for the repeating timer to catch up several runs.
+    scheduler_.update(3.0f);
+    EXPECT_EQ(log_, std::vector<std::string>{"repeat"});
+    scheduler_.update(0.016f);
+    EXPECT_EQ(log_, (std::vector<std::string>{"repeat", "once"}));
+    scheduler_.update(3.0f);
+    EXPECT_EQ(log_, (std::vector<std::string>{"repeat", "once"}));
+}
+
 TEST_F(SchedulerTest, ReschedulingAKeyReplacesTheTimer) {
     scheduler_.scheduleOnce([&](float) { log_.push_back("old"); }, &target_, 1.0f, "k");
     scheduler_.update(0.5f);

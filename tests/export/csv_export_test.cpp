@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,29 @@ TEST(ToStringAndroid, WritesLikeADefaultStream) {
     for (const Case& c : cases) {
         EXPECT_EQ(to_stringAndroid<double>(c.value), c.text) << c.value;
     }
+}
+
+// The phone's language may write "113,25" and group digits; the export
+// must not follow it, or the coordinate's comma would split the field.
+TEST(ToStringAndroid, NumbersIgnoreTheGlobalLocale) {
+    struct CommaDecimal : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const std::locale saved =
+        std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    TagData tag = exampleTag();
+    tag.longitude = 113.25;
+    tag.latitude = -22.5;
+    tag.recordNumber = 12345;
+    tag.temperature = 37.5F;
+    const std::string row = csv_export::rowForTag(tag);
+    const std::string number = to_stringAndroid<double>(1234.5);
+    std::locale::global(saved);
+
+    EXPECT_EQ(row, "\r\nFDX-B,12345,000985123456,2024/03/05 08:07:06,\"113.25, -22.5\",37.5C");
+    EXPECT_EQ(number, "1234.5");
 }
 
 struct RowCase {

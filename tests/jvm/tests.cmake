@@ -20,21 +20,24 @@ add_jar(vantrel_jvm_test
   SOURCES ${_jvm_sources}
   OUTPUT_DIR ${PROJECT_BINARY_DIR}/java)
 
-# Test-only natives that play the app's pages; they call into libvantrel.so.
-add_library(vantrel_jvm_driver SHARED ${CMAKE_CURRENT_LIST_DIR}/native/jvm_test_driver.cpp)
-set_target_properties(vantrel_jvm_driver PROPERTIES
-  VANTREL_NO_SANITIZE ON
-  LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
-target_link_libraries(vantrel_jvm_driver PRIVATE vantrel_jni)
-target_link_options(vantrel_jvm_driver PRIVATE -Wl,--no-undefined)
+# The JVM test loads a twin of the phone library with test-only natives
+# added (class NativeDriver, which plays the app's pages), from its own
+# folder, so that the real libvantrel.so carries no test code.
+vantrel_phone_library(vantrel_jni_jvmtest ${PROJECT_BINARY_DIR}/lib-jvmtest
+  ${CMAKE_CURRENT_LIST_DIR}/native/jvm_test_driver.cpp)
 
 string(REPLACE "/" "." _jvm_main "${VANTREL_JAVA_PACKAGE}/JniBridgeTest")
 get_target_property(_jvm_jar vantrel_jvm_test JAR_FILE)
 add_test(NAME jvm.JniBridge.EveryEntryAndCall
   COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni
-          -Djava.library.path=${PROJECT_BINARY_DIR}/lib
+          -Djava.library.path=${PROJECT_BINARY_DIR}/lib-jvmtest
           -cp ${_jvm_jar} ${_jvm_main})
 # -Xcheck:jni only warns; any warning fails the test.
 set_tests_properties(jvm.JniBridge.EveryEntryAndCall PROPERTIES
   FAIL_REGULAR_EXPRESSION "WARNING in native method;FATAL ERROR in native method;JNI local refs"
   TIMEOUT 120)
+
+# The real library shows the JVM JNI_OnLoad and nothing else.
+add_test(NAME jvm.PhoneLibrary.ExportsOnlyJniOnLoad
+  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:vantrel_jni>
+          -P ${CMAKE_CURRENT_LIST_DIR}/check_exports.cmake)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "link/ble_handler.h"
 #include "link/frame_codec.h"
 #include "link/public_ref.h"
+#include "link/support/heap_in_use.h"
 #include "link/support/link_fixture.h"
 #include "protocol/ble_receiver.h"
 #include "protocol/ble_sender.h"
@@ -83,6 +85,16 @@ TEST_F(LinkManager, ReassemblesPiecesIntoFrames) {
         {"short first pieces wait for the length byte", {":", "0", "101FFFE#"}, {batteryBytes}, 0},
         {"the start mark is not required", {"X0101FFFE#"}, {"580101FFFE23"}, 0},
         {"checksum is not tested", {":01010000#"}, {"3A0101000023"}, 0},
+        // Hex text never holds ':', so one inside an open frame starts anew.
+        {"start mark inside a later piece drops the open frame",
+         {":072301020304", "05:0101FFFE#"},
+         {batteryBytes},
+         0},
+        {"start mark inside the same piece", {":0723010203:0101FFFE#"}, {batteryBytes}, 0},
+        {"lost end of a frame, next frame split",
+         {tag7.substr(0, 12), battery.substr(0, 4), battery.substr(4)},
+         {batteryBytes},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,6 +187,95 @@ TEST_F(LinkManager, FramesReceivedInTheBackgroundAreHeldAndDeliveredOnReturn) {
     handler_->willEnterForeground();
     EXPECT_EQ(take(), (Calls{"frame One|A|3A0101FFFE23", "frame Two|B|3A0102FFFD23"}));
     EXPECT_TRUE(handler_->heldFrames.empty());
+}
+
+// A receiver that answers at once feeds text back in while a frame is being
+// delivered; frames still come out in the order their text arrived.
+TEST_F(LinkManager, TextFedBackDuringDeliveryComesAfterTextAlreadyThere) {
+    bool fedBack = false;
+    handler_->frameBack = [this, &fedBack](const std::string&, const std::string&,
+                                           unsigned char* frame, int len) {
+        events_.push_back(charToString(frame, len));
+        if (len > 2 && frame[2] == 0x01 && !fedBack) {
+            fedBack = true;
+            dataPiece("Scanner", "A", ":0102FFFD#");
+        }
+    };
+    const Calls inOrder = {"3A0101FFFE23", "3A0103FFFC23", "3A0102FFFD23"};
+
+    dataPiece("Scanner", "A", ":0101FFFE#:0103FFFC#");
+    EXPECT_EQ(take(), inOrder);
+
+    // Frames held in the background go before text fed back meanwhile.
+    fedBack = false;
+    PublicRef::backGround() = true;
+    dataPiece("Scanner", "A", ":0101FFFE#");
+    dataPiece("Scanner", "A", ":0103FFFC#");
+    PublicRef::backGround() = false;
+    handler_->willEnterForeground();
+    EXPECT_EQ(take(), inOrder);
+    EXPECT_FALSE(handler_->receiveInfos["A"].isReceiving);
+}
+
+TEST_F(LinkManager, HeldFramesCostWhatTheyHold) {
+    // 1 MB of short frames from one scanner, held in the background.
+    constexpr std::size_t kFrames = 100000;
+    const std::string battery = ":0101FFFE#";
+    PublicRef::backGround() = true;
+    const std::size_t before = link_test::heapInUse();
+    for (std::size_t i = 0; i < kFrames; ++i) {
+        dataPiece("Scanner", "AA:BB:CC:DD:EE:FF", battery);
+    }
+    const std::size_t grown = link_test::heapInUse() - before;
+    ASSERT_EQ(handler_->heldFrames.size(), kFrames);
+    // A reassembly buffer each would be more than 100 MB.
+    EXPECT_LT(grown, 3 * kFrames * battery.size());
+
+    std::size_t delivered = 0;
+    handler_->frameBack = [&delivered](const std::string&, const std::string& uuid,
+                                       unsigned char* frame, int len) {
+        delivered += uuid == "AA:BB:CC:DD:EE:FF" && charToString(frame, len) == "3A0101FFFE23";
+    };
+    PublicRef::backGround() = false;
+    handler_->willEnterForeground();
+    EXPECT_EQ(delivered, kFrames);
+    EXPECT_TRUE(handler_->heldFrames.empty());
+}
+
+TEST_F(LinkManager, HeldFramesPastTheBoundDropTheOldest) {
+    // The longest frames (L = 255, 518 characters), numbered in their
+    // first data bytes, more than the bound holds.
+    constexpr int kLength = 518;
+    const int count = static_cast<int>(HeldFrames::kMaxHeldBytes / kLength) + 2000;
+    PublicRef::backGround() = true;
+    const std::size_t before = link_test::heapInUse();
+    char number[16];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(number, sizeof number, "%08X", static_cast<unsigned>(i));
+        dataPiece("Scanner", "A", ":FF" + std::string(number) + std::string(502, '0') + "0000#");
+    }
+    const std::size_t grown = link_test::heapInUse() - before;
+    EXPECT_LE(handler_->heldFrames.heldBytes(), HeldFrames::kMaxHeldBytes);
+    EXPECT_GT(handler_->heldFrames.heldBytes(), HeldFrames::kMaxHeldBytes - kLength - 8);
+    EXPECT_LT(grown, 2 * HeldFrames::kMaxHeldBytes + 1024 * 1024);
+    const std::size_t dropped = handler_->heldFrames.droppedCount();
+    EXPECT_GT(dropped, 1000u);
+    EXPECT_EQ(handler_->heldFrames.size() + dropped, static_cast<std::size_t>(count));
+
+    // The newest are delivered, in order.
+    std::vector<unsigned> numbers;
+    handler_->frameBack = [&numbers](const std::string&, const std::string&, unsigned char* frame,
+                                     int len) {
+        ASSERT_EQ(len, 260);
+        numbers.push_back(static_cast<unsigned>(frame[2]) << 24 | frame[3] << 16 | frame[4] << 8 |
+                          frame[5]);
+    };
+    PublicRef::backGround() = false;
+    handler_->willEnterForeground();
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(numbers.front(), dropped);
+    EXPECT_EQ(numbers.back(), static_cast<unsigned>(count - 1));
+    EXPECT_EQ(numbers.size(), count - dropped);
 }
 
 TEST_F(LinkManager, HeldFramesAreDroppedOnReturnWithoutAReceiver) {

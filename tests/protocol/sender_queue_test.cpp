@@ -149,6 +149,23 @@ TEST_F(SenderQueues, TimeOutAfterTenSecondsSendsTheNext) {
     EXPECT_EQ(outcomes.size(), 2u);
 }
 
+// A long download: every reply hands over to the next request, which gets
+// its own ten seconds however long the ones before it took.
+TEST_F(SenderQueues, ReplyHandingOverRestartsTheTimeOut) {
+    sender->sendGetBatteryLevel(kUuid, record("battery"));
+    sender->sendGetSoundStatus(kUuid, record("sound"));
+    advance(9.0f);
+    reply(0x01);
+    EXPECT_EQ(outcomes, std::vector<std::string>{"battery+"});
+    EXPECT_EQ(sentCodes(), (std::vector<int>{0x01, 0x0A}));
+    advance(2.0f);
+    EXPECT_EQ(outcomes, std::vector<std::string>{"battery+"});
+    advance(7.8f);
+    EXPECT_EQ(outcomes, std::vector<std::string>{"battery+"});
+    advance(0.4f);
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"battery+", "sound-"}));
+}
+
 TEST_F(SenderQueues, LateReplyCompletesNothingWhenTheHeadHasAnotherCode) {
     sender->sendGetBatteryLevel(kUuid, record("battery"));
     sender->sendGetSoundStatus(kUuid, record("sound"));

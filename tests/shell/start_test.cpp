@@ -85,6 +85,19 @@ TEST_F(StartScene, TheTabLabelsShowTheirLanguageTexts) {
     }
 }
 
+TEST_F(StartScene, EveryCustomClassHasItsReader) {
+    const char* const layoutNames[] = {
+        "MainScene",    "Reader",        "BTItem",    "LOG",          "LOGItem",
+        "SettingLayer", "LanguageLayer", "FAQLayer",  "WarnningView", "DeleteWarnning",
+        "ReaderInfos",  "MemoryScene",   "MemoryTop", "TurnBtn",      "EnableBtn",
+        "SelectBtn",    "Loading",       "InfoItem",  "TopBack",      "InputView"};
+    for (const char* name : layoutNames) {
+        EXPECT_NE(engine::LayoutLoader::getInstance()->findReader(std::string(name) + "Reader"),
+                  nullptr)
+            << name;
+    }
+}
+
 TEST_F(StartScene, LayoutClassNamesMakeThePageClasses) {
     engine::Node* pages = engine::LayoutLoader::getInstance()->createNode("ShellTest/Pages.csb");
     ASSERT_NE(pages, nullptr);

@@ -150,7 +150,10 @@ TEST_F(EndToEnd, SettingsChangeAndReadBack) {
     sender->SendSetDateAndTime(uuid, 25, 13, 2, 3, 4, 5, outcome("bad clock"));
     run(1.0f);
     EXPECT_EQ(statuses, (std::vector<bool>{true, true, true, true, true, true, true, false}));
-    EXPECT_EQ(outcomes.size(), 8u);
+    // Every request got its reply, the refused clock included: the outcome
+    // says a reply came, the set-result callback what it said.
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"pin+", "name+", "clock+", "sound+", "write+",
+                                                  "auto off+", "unit+", "bad clock+"}));
 
     const sim::ScannerState& state = scanner->state();
     EXPECT_EQ(state.pinCode, "654321");
@@ -378,10 +381,26 @@ TEST_F(EndToEnd, CorruptReplyAndLostPieceAreSurvivedByTheTimeOut) {
     ASSERT_EQ(levels.size(), 1u);
     EXPECT_NE(levels[0], 87);
 
-    scanner->failNext(0x0A, Fault::dropPiece());
-    sender->sendGetSoundStatus(uuid, outcome("lost piece"));
-    run(10.5f);
+    // A block of eight records comes in 14 pieces; lose the third.
+    std::vector<std::size_t> blocks;
+    receiver->setGetSomeTagsBack([&](std::string, unsigned char, int, int,
+                                     std::vector<TagData> tags) { blocks.push_back(tags.size()); });
+    scanner->fillMemory(10);
+    scanner->failNext(0x41, Fault::dropPiece(2));
+    sender->sendGetEightTagData(uuid, 1, outcome("lost piece"));
+    run(9.5f);
+    EXPECT_EQ(outcomes, std::vector<std::string>{"corrupt+"});
+    EXPECT_TRUE(handler->receiveInfos[uuid].isReceiving);
+    run(1.0f);
     EXPECT_EQ(outcomes, (std::vector<std::string>{"corrupt+", "lost piece-"}));
+    EXPECT_TRUE(blocks.empty());
+
+    // The part frame left open does not swallow the next reply.
+    sender->sendGetEightTagData(uuid, 1, outcome("again"));
+    run(0.5f);
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"corrupt+", "lost piece-", "again+"}));
+    EXPECT_EQ(blocks, std::vector<std::size_t>{8});
+    EXPECT_FALSE(handler->receiveInfos[uuid].isReceiving);
 }
 
 TEST_F(EndToEnd, SeveralScannersAdvertiseAndOnlyOneIsConnected) {

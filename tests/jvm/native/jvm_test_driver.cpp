@@ -1,8 +1,6 @@
-// Test-only natives for the JVM test (class NativeDriver). This library
-// links the real libvantrel.so and calls into it the way the app's pages
-// would; it registers its natives through the same bridge table.
-#include <jni.h>
-
+// Test-only natives for the JVM test (class NativeDriver), built into a
+// twin of the phone library: they call into the layers the way the app's
+// pages would and register through the same bridge table, at load.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -117,9 +115,7 @@ jv::Value callMissing(const std::vector<jv::Value>& /*args*/) {
     return bluetooth != nullptr && !noClass.ok && !noMethod.ok && !wrongSignature.ok;
 }
 
-}  // namespace
-
-extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* /*vm*/, void* /*reserved*/) {
+bool registerDriver() {
     const std::string s = "Ljava/lang/String;";
     jv::registerBinding(jv::ClassBinding{"NativeDriver",
                                          {},
@@ -136,5 +132,9 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* /*vm*/, void* /*reserved*/)
                                              {"share", "(" + s + ")V", share},
                                              {"callMissing", "()Z", callMissing},
                                          }});
-    return JNI_VERSION_1_6;
+    return true;
 }
+
+[[maybe_unused]] const bool registered = registerDriver();
+
+}  // namespace

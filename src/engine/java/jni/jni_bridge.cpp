@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/java/java_bridge.h"
+#include "engine/java/jni/jni_library.h"
 #include "engine/java/jni/jni_natives.h"
 #include "engine/java/jni/jni_support.h"
 #include "engine/java/signature.h"
@@ -256,6 +257,19 @@ jmethodID instanceMethod(JNIEnv* env, jobject object, const std::string& method,
 
 }  // namespace
 
+namespace jni {
+
+std::function<void()>& libraryLoadHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+void setLibraryLoadHandler(std::function<void()> handler) {
+    libraryLoadHandler() = std::move(handler);
+}
+
+}  // namespace jni
+
 namespace detail {
 
 void bindingRegistered(const ClassBinding& binding) {
@@ -311,6 +325,10 @@ CallResult callMethod(const ObjectRef& object, const std::string& method,
 // The JVM loads the library: keep the VM, then resolve the classes and
 // register the natives that the layers put in the table while loading.
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
+    // Before the VM is known, so what it registers is only collected and
+    // resolved once, below.
+    if (const auto& handler = engine::java::jni::libraryLoadHandler())
+        handler();
     engine::java::jni::setJavaVM(vm);
     JNIEnv* env = engine::java::jni::currentEnv();
     if (env == nullptr) {

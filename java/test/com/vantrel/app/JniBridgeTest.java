@@ -23,7 +23,6 @@ public final class JniBridgeTest {
 
     public static void main(String[] args) throws IOException {
         System.loadLibrary("vantrel");
-        System.loadLibrary("vantrel_jvm_driver");
 
         final Path home = Files.createTempDirectory("vantrel-jvm-");
         try {
