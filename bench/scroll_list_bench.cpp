@@ -29,7 +29,7 @@ namespace {
 constexpr float kViewHeight = 1280 - 262;  // the log page's list
 constexpr float kScrollStep = 40;          // units per frame
 constexpr float kScrollSpan = 4000;        // scrolled back and forth near the top
-constexpr std::int64_t kRestoreEvery = 100;
+constexpr std::int64_t kRestoreEvery = 1000;
 
 void setUpEngine() {
     static const bool done = [] {
