@@ -6,14 +6,27 @@
 #include "app/main_scene.h"
 #include "engine/director.h"
 #include "engine/scene.h"
+#include "engine/settings_store.h"
 #include "link/ble_handler.h"
 #include "link/public_ref.h"
+#include "pages/memory/csv_export.h"
 #include "pages/reader/reader_layer.h"
+#include "protocol/tag_data.h"
 
 bool AppDelegate::onLaunch() {
+    // Before anything opens the store: should its file be damaged, the log
+    // keeps its whole records.
+    engine::SettingsStore::setRecordSizeForKey(csv_export::kStoredLogKey, sizeof(TagData));
+
     // The drawing surface and its window belong to the host, which makes
-    // them before calling here; the app only chooses its design area.
+    // them before calling here; the app states what it asks of the surface,
+    // names a view where the host gave none (a plain record: only a host's
+    // window has a frame), and chooses its design area.
     engine::Director* director = engine::Director::getInstance();
+    director->setSurfaceAttributes(engine::SurfaceAttributes{8, 8, 8, 8, 24, 8, 0});
+    if (director->getView() == nullptr) {
+        director->setView(engine::View::create("Vantrel", engine::Rect{{0, 0}, {960, 640}}, 1.0f));
+    }
     const engine::Size frame = director->getFrameSize();
     if (frame.width > 0 && frame.height > 0) {
         director->setDesignResolutionSize(
@@ -35,6 +48,9 @@ bool AppDelegate::onLaunch() {
 void AppDelegate::onEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
     PublicRef::backGround() = true;
+    // A phone may stop the app at any time from here on; with the WAL copied
+    // in, the main file alone is then a complete copy of the settings.
+    engine::SettingsStore::getInstance()->checkpoint();
 }
 
 void AppDelegate::onEnterForeground() {

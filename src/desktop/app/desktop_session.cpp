@@ -1,0 +1,218 @@
+#include "desktop/app/desktop_session.h"
+
+#include <cstdio>
+
+#include "app/app_delegate.h"
+#include "desktop/app/desktop_share.h"
+#include "desktop/app/simulated_phone.h"
+#include "engine/application.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/local_time.h"
+#include "engine/scene.h"
+#include "engine/settings_store.h"
+#include "engine/widgets/text.h"
+#include "sim/scanner_state.h"
+#include "text/language_csv_reader.h"
+
+namespace desktop {
+
+namespace {
+
+// Above everything the app shows.
+constexpr int kOverlayZOrder = 1000;
+constexpr float kOverlayMargin = 24;
+constexpr float kOverlayLine = 40;
+constexpr float kOverlayText = 26;
+
+std::int64_t phoneClockSeconds() {
+    const engine::LocalTime now = engine::getLocalTime();
+    return sim::clockSecondsOf(
+        {now.year % 100, now.month, now.day, now.hour, now.minute, now.second});
+}
+
+}  // namespace
+
+DesktopSession::DesktopSession(Settings settings) : settings_(std::move(settings)) {}
+
+DesktopSession::~DesktopSession() {
+    if (overlay_ != nullptr) {
+        overlay_->removeFromParent();
+        overlay_->release();
+    }
+    share_.reset();
+    phone_.reset();
+}
+
+void DesktopSession::tell(const std::string& line) const {
+    if (settings_.tell) {
+        settings_.tell(line);
+    } else {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+}
+
+bool DesktopSession::start() {
+    if (started_)
+        return true;
+    const Options& options = settings_.options;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setSearchPaths(settings_.resourcePaths);
+    dataDir_ = options.dataDir.empty() ? userDataDirectory() : options.dataDir;
+    if (dataDir_.back() != '/')
+        dataDir_ += '/';
+    if (!files->createDirectory(dataDir_)) {
+        tell("Cannot create the data directory " + dataDir_);
+        return false;
+    }
+    files->setWritablePath(dataDir_);
+    engine::SettingsStore::resetInstance();
+    if (!engine::SettingsStore::getInstance()->isOpen()) {
+        tell("Cannot open the settings store in " + dataDir_);
+        return false;
+    }
+    if (options.language != 0)
+        LanguageCsvReader::setLanguageType(static_cast<ZetLanguageType>(options.language));
+
+    // The Java side first: the app starts scanning as it launches.
+    SimulatedPhone::Settings phone;
+    phone.scanners = options.scanners;
+    phone.clockSeconds = phoneClockSeconds();
+    phone_ = std::make_unique<SimulatedPhone>(phone);
+    share_ = std::make_unique<DesktopShare>(
+        DesktopShare::Settings{downloadDirectory(), options.openShared, settings_.tell, {}});
+
+    engine::Director::getInstance()->setFrameSize(settings_.framePixels);
+    // As the phone does when it loads the native library.
+    vantrelAppEntry();
+    engine::Application* app = engine::Application::getInstance();
+    if (app == nullptr || !app->onLaunch()) {
+        tell("The app did not launch: are the resources in place? Searched: " +
+             (settings_.resourcePaths.empty() ? std::string("nothing")
+                                              : settings_.resourcePaths.front()));
+        return false;
+    }
+    buildOverlay();
+    started_ = true;
+    return true;
+}
+
+void DesktopSession::frame(float dt) {
+    engine::Director* director = engine::Director::getInstance();
+    if (director->isAnimating()) {
+        director->tick(dt);
+    } else if (phone_) {
+        // The app's loop is stopped; the scanners and the position source
+        // are not, and what they send waits in the link manager.
+        phone_->radio().events().advance(dt);
+    }
+}
+
+void DesktopSession::enterBackground() {
+    if (background_ || !started_)
+        return;
+    background_ = true;
+    engine::Application::getInstance()->onEnterBackground();
+    tell("The app is in the background");
+}
+
+void DesktopSession::enterForeground() {
+    if (!background_ || !started_)
+        return;
+    background_ = false;
+    engine::Application::getInstance()->onEnterForeground();
+    tell("The app is back in the foreground");
+}
+
+void DesktopSession::press(SessionKey key) {
+    if (!started_)
+        return;
+    std::string message;
+    switch (key) {
+        case SessionKey::Help:
+            overlay_->setVisible(!overlay_->isVisible());
+            break;
+        case SessionKey::ReadTag:
+            message = phone_->readTagNow();
+            break;
+        case SessionKey::LowBattery:
+            message = phone_->lowBattery();
+            break;
+        case SessionKey::MemoryFull:
+            message = phone_->memoryFull();
+            break;
+        case SessionKey::DropLink:
+            message = phone_->dropLink();
+            break;
+        case SessionKey::Power:
+            message = phone_->togglePower();
+            break;
+        case SessionKey::NextScanner:
+            phone_->pickNextScanner();
+            message = "The keys now act on " + phone_->describeTarget();
+            break;
+        case SessionKey::Background:
+            if (background_) {
+                enterForeground();
+            } else {
+                enterBackground();
+            }
+            break;
+    }
+    if (!message.empty()) {
+        lastMessage_ = message;
+        tell(message);
+    }
+    refreshOverlay();
+}
+
+bool DesktopSession::isHelpShown() const {
+    return overlay_ != nullptr && overlay_->isVisible();
+}
+
+void DesktopSession::buildOverlay() {
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const std::size_t keyCount = std::size(kSessionKeys);
+    // Title, the keys, the target and the last message.
+    const float height = kOverlayMargin * 2 + kOverlayLine * static_cast<float>(keyCount + 3);
+    overlay_ = engine::Layer::create();
+    overlay_->retain();
+    overlay_->setName("desktop_keys_overlay");
+    overlay_->setBackgroundColor(engine::Color4B{8, 20, 32, 230});
+    overlay_->setContentSize(engine::Size{win.width, height});
+    overlay_->setPosition(engine::Vec2{0, (win.height - height) / 2});
+    auto addLine = [&](const std::string& text, float row, engine::Color4B colour) {
+        engine::Text* label = engine::Text::create(text, "", kOverlayText);
+        label->setAnchorPoint(engine::Vec2{0, 0.5f});
+        label->setColor(colour);
+        label->setPosition(
+            engine::Vec2{kOverlayMargin, height - kOverlayMargin - kOverlayLine * (row + 0.5f)});
+        overlay_->addChild(label);
+        return label;
+    };
+    const engine::Color4B white{255, 255, 255, 255};
+    const engine::Color4B blue{116, 182, 228, 255};
+    addLine("Desktop keys (F1 hides this)", 0, blue);
+    float row = 1;
+    for (const SessionKeyInfo& info : kSessionKeys) {
+        addLine(std::string(info.label) + "   " + info.what, row, white);
+        row += 1;
+    }
+    overlayStatus_ = addLine("", row, blue);
+    overlay_->setVisible(false);
+    if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
+        scene->addChild(overlay_, kOverlayZOrder);
+    refreshOverlay();
+}
+
+void DesktopSession::refreshOverlay() {
+    if (overlayStatus_ == nullptr)
+        return;
+    std::string status = "Keys act on: " + phone_->describeTarget();
+    if (!lastMessage_.empty())
+        status += "\n" + lastMessage_;
+    overlayStatus_->setString(status);
+}
+
+}  // namespace desktop
