@@ -12,8 +12,14 @@
 
 bool AppDelegate::onLaunch() {
     // The drawing surface and its window belong to the host, which makes
-    // them before calling here; the app only chooses its design area.
+    // them before calling here; the app states what it asks of the surface,
+    // names a view where the host gave none (a plain record: only a host's
+    // window has a frame), and chooses its design area.
     engine::Director* director = engine::Director::getInstance();
+    director->setSurfaceAttributes(engine::SurfaceAttributes{8, 8, 8, 8, 24, 8, 0});
+    if (director->getView() == nullptr) {
+        director->setView(engine::View::create("Vantrel", engine::Rect{{0, 0}, {960, 640}}, 1.0f));
+    }
     const engine::Size frame = director->getFrameSize();
     if (frame.width > 0 && frame.height > 0) {
         director->setDesignResolutionSize(

@@ -5,6 +5,7 @@
 #include "engine/ref.h"
 #include "engine/scheduler.h"
 #include "engine/types.h"
+#include "engine/view.h"
 
 namespace engine {
 
@@ -36,6 +37,13 @@ class Director {
     // Design units to pixels under show-all: the smaller of the two axes'
     // factors, so nothing of the design area is cut off.
     float getContentScale() const;
+
+    // The surface the app asks for and the view it shows in (see View).
+    void setSurfaceAttributes(const SurfaceAttributes& attributes) { surface_ = attributes; }
+    const SurfaceAttributes& getSurfaceAttributes() const { return surface_; }
+    // Held by the director; null until a host or the app sets one.
+    void setView(View* view) { view_ = RefPtr<View>(view); }
+    View* getView() const { return view_.get(); }
 
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double getAnimationInterval() const { return animationInterval_; }
@@ -76,6 +84,8 @@ class Director {
     bool animating_ = true;
     bool displayStats_ = false;
     Scene* runningScene_ = nullptr;
+    SurfaceAttributes surface_;
+    RefPtr<View> view_;
     Scheduler scheduler_;
     double totalTime_ = 0;
     unsigned long long frameCount_ = 0;

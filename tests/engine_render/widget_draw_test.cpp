@@ -29,20 +29,23 @@ TEST_F(WidgetDrawTest, AButtonShowsThePictureOfItsState) {
         bool bright;
         bool pressed;
         bool hasDimmed;
+        bool hasDisabled;
         const char* image;
         bool darkened;
     };
     const Case cases[] = {
-        {"normal", true, true, false, true, "n.png", false},
-        {"pressed", true, true, true, true, "p.png", false},
-        {"disabled", false, true, false, true, "d.png", false},
-        {"dimmed", true, false, false, true, "dim.png", false},
-        {"dimmed, no dimmed picture", true, false, false, false, "n.png", true},
-        {"dimmed and pressed", true, false, true, true, "p.png", true},
-        {"disabled and dimmed", false, false, false, true, "d.png", false},
+        {"normal", true, true, false, true, true, "n.png", false},
+        {"pressed", true, true, true, true, true, "p.png", false},
+        {"disabled", false, true, false, true, true, "d.png", false},
+        {"disabled without its picture", false, true, false, true, false, "n.png", false},
+        {"dimmed", true, false, false, true, true, "dim.png", false},
+        {"dimmed, shown by the disabled picture", true, false, false, false, true, "d.png", false},
+        {"dimmed, no picture of its own", true, false, false, false, false, "n.png", true},
+        {"dimmed and pressed", true, false, true, true, true, "p.png", true},
+        {"disabled and dimmed", false, false, false, true, true, "d.png", false},
     };
     for (const Case& c : cases) {
-        Button* button = Button::create("n.png", "p.png", "d.png");
+        Button* button = Button::create("n.png", "p.png", c.hasDisabled ? "d.png" : "");
         if (c.hasDimmed) {
             button->setDimmedImage("dim.png");
         }

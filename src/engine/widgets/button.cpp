@@ -40,8 +40,14 @@ const std::string& Button::getCurrentImage() const {
     if (isHighlighted() && !pressedImage_.empty()) {
         return pressedImage_;
     }
-    if (!isBright() && !dimmedImage_.empty()) {
-        return dimmedImage_;
+    if (!isBright()) {
+        // Without a picture of its own, dimmed looks like disabled.
+        if (!dimmedImage_.empty()) {
+            return dimmedImage_;
+        }
+        if (!disabledImage_.empty()) {
+            return disabledImage_;
+        }
     }
     return normalImage_;
 }

@@ -12,8 +12,8 @@ namespace engine {
 // A push button: clicks when a touch that began on it is released inside
 // it. It shows its normal, pressed or disabled picture (the normal one when
 // the other is not set) and a title; it may hold other nodes as children.
-// Not bright (dimmed), it shows its dimmed picture, or without one the
-// normal picture darkened. Until a size is set it takes the size of its
+// Not bright (dimmed), it shows its dimmed picture, else its disabled one,
+// else the normal picture darkened. Until a size is set it takes the size of its
 // normal picture.
 class Button : public Widget {
   public:
@@ -30,8 +30,8 @@ class Button : public Widget {
     void setDimmedImage(const std::string& image) { dimmedImage_ = image; }
     const std::string& getDimmedImage() const { return dimmedImage_; }
     // The picture for the present state: disabled, else pressed, else
-    // dimmed (not bright), else normal; a state without its own picture
-    // falls through to the next.
+    // dimmed (not bright: the dimmed picture, else the disabled one), else
+    // normal; a state without its own picture falls through to the next.
     const std::string& getCurrentImage() const;
     // The tint the picture is drawn with: the node colour, darkened when
     // dimmed without a dimmed picture.

@@ -113,6 +113,13 @@ bool ScrollView::isAutoScrolling() const {
     return autoScroll_.active && isScheduled(kAutoScrollKey);
 }
 
+void ScrollView::scrollBy(float dy) {
+    stopAutoScroll();
+    Vec2 position = container_->getPosition();
+    position.y += dy;
+    moveContainer(withinLimits(position));
+}
+
 void ScrollView::stopAutoScroll() {
     autoScroll_.active = false;
     unschedule(kAutoScrollKey);

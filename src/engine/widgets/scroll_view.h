@@ -55,6 +55,9 @@ class ScrollView : public Widget {
     // clean-up finishes it at once.
     void scrollToPosition(const Vec2& destination, float seconds);
     void stopAutoScroll();
+    // Moves the content by `dy` at once, kept within the limits, as a mouse
+    // wheel does (stopping an automatic scroll).
+    void scrollBy(float dy);
     bool isAutoScrolling() const;
     bool isDragging() const { return dragging_; }
 
