@@ -1,9 +1,11 @@
 // CSV reader on any text: loading through the engine's files, every lookup
-// on what it built, and the line and field splitters. The first byte picks
-// the separator set so that the two-byte set is exercised too.
+// on what it built, and the line and field splitters, all checked against a
+// plain reading of the field rules. The first byte picks the separator set
+// so that the two-byte set is exercised too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "engine/file_utils.h"
 #include "text/csv_reader.h"
 #include "text/language_csv_reader.h"
+#include "text/support/csv_reference.h"
 
 namespace {
 
@@ -25,6 +28,11 @@ void check(bool condition) {
         std::abort();
 }
 
+void removeScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratchDir(), ignored);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -33,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!dir)
         std::abort();
     scratchDir() = std::string(dir) + "/";
+    std::atexit(removeScratchDir);
     engine::FileUtils::getInstance()->setSearchPaths({scratchDir()});
     return 0;
 }
@@ -60,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool loaded = reader.openFile(name);
     check(loaded == !text.empty());
 
-    const CSVReader::Table expected = CSVReader::parseText(text, separators);
+    const CSVReader::Table expected = csv_reference::referenceRows(text, separators);
+    check(CSVReader::parseText(text, separators) == expected);
     check(reader.getTable() == expected);
     for (unsigned row = 0; row <= expected.size(); ++row) {
         const std::size_t cells = row < expected.size() ? expected[row].size() : 0;
@@ -82,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(!piece.empty());
     std::vector<std::string> fields;
     reader.split(fields, text);
+    check(fields == csv_reference::referenceFields(text, separators));
     std::vector<std::string> lines;
     reader.StringSplit(text, lines);
 

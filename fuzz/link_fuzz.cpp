@@ -92,11 +92,19 @@ void feedPiece(const std::string& uuid, const unsigned char* bytes, std::size_t 
         {std::string("scanner"), uuid, engine::java::Bytes(bytes, bytes + length)});
 }
 
+// Mostly short pieces, as the radio sends them; some of up to 4 KiB, longer
+// than the reassembly buffer.
+std::size_t pieceLength(std::uint8_t choice, Input& in) {
+    if ((choice & 0xC0) == 0xC0)
+        return 1 + ((static_cast<std::size_t>(in.byte()) << 4) | (choice & 0x0F)) % 4096;
+    return 1 + (choice >> 2) % 48;
+}
+
 void feedAnything(Input& in) {
     static const std::string uuids[] = {"fuzz-a", "fuzz-b", "fuzz-c"};
     while (!in.empty()) {
         const std::uint8_t choice = in.byte();
-        const std::size_t length = 1 + (choice >> 2) % 48;
+        const std::size_t length = pieceLength(choice, in);
         const std::string& uuid = uuids[(choice & 3) % 3];
         std::vector<unsigned char> piece(in.here(), in.here() + std::min(length, in.left()));
         in.skip(piece.size());
@@ -109,8 +117,10 @@ void feedAnything(Input& in) {
 void feedFrames(Input& in) {
     std::string stream;
     std::vector<Frame> expected;
-    while (!in.empty() && expected.size() < 16) {
-        const int bodyLength = 1 + in.byte() % 40;
+    while (!in.empty() && expected.size() < 64) {
+        // Up to the longest frame a length byte can announce.
+        const std::uint8_t size = in.byte();
+        const int bodyLength = size & 0x80 ? size : 1 + size % 40;
         Frame frame(static_cast<std::size_t>(bodyLength) + 5, 0);
         frame[0] = ':';
         frame[1] = static_cast<unsigned char>(bodyLength);
@@ -138,7 +148,9 @@ void feedFrames(Input& in) {
     std::uint8_t seed = 17;
     while (pos < stream.size()) {
         seed = static_cast<std::uint8_t>(seed * 29 + 7);
-        const std::size_t length = std::min<std::size_t>(1 + seed % 37, stream.size() - pos);
+        // Every eighth piece long: up to 3 KiB.
+        const std::size_t wanted = seed % 8 == 0 ? 1 + (seed * 97u) % 3072 : 1 + seed % 37;
+        const std::size_t length = std::min<std::size_t>(wanted, stream.size() - pos);
         feedPiece("pieces", bytes + pos, length);
         pos += length;
     }
@@ -161,7 +173,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     LLVMFuzzerInitialize(nullptr, nullptr);
-    if (size > 8192)
+    if (size > 64 * 1024)
         return 0;
     Input in(data, size);
     const std::uint8_t mode = in.byte();

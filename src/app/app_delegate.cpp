@@ -6,11 +6,18 @@
 #include "app/main_scene.h"
 #include "engine/director.h"
 #include "engine/scene.h"
+#include "engine/settings_store.h"
 #include "link/ble_handler.h"
 #include "link/public_ref.h"
+#include "pages/memory/csv_export.h"
 #include "pages/reader/reader_layer.h"
+#include "protocol/tag_data.h"
 
 bool AppDelegate::onLaunch() {
+    // Before anything opens the store: should its file be damaged, the log
+    // keeps its whole records.
+    engine::SettingsStore::setRecordSizeForKey(csv_export::kStoredLogKey, sizeof(TagData));
+
     // The drawing surface and its window belong to the host, which makes
     // them before calling here; the app states what it asks of the surface,
     // names a view where the host gave none (a plain record: only a host's
@@ -41,6 +48,9 @@ bool AppDelegate::onLaunch() {
 void AppDelegate::onEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
     PublicRef::backGround() = true;
+    // A phone may stop the app at any time from here on; with the WAL copied
+    // in, the main file alone is then a complete copy of the settings.
+    engine::SettingsStore::getInstance()->checkpoint();
 }
 
 void AppDelegate::onEnterForeground() {

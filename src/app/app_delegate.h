@@ -13,7 +13,8 @@ class AppDelegate : public engine::Application {
     // second, and the main scene as the first scene. False when the main
     // scene's layout cannot be loaded: there is nothing to run.
     bool onLaunch() override;
-    // Stops the frame loop and raises the background flag.
+    // Stops the frame loop, raises the background flag and checkpoints the
+    // settings store.
     void onEnterBackground() override;
     // Restarts the frame loop, lowers the flag, opens a new scan window and
     // has the link manager deliver the frames held meanwhile.

@@ -1,6 +1,7 @@
 #include "app/main_scene.h"
 
 #include "app/node_readers.h"
+#include "app/store_notice.h"
 #include "engine/layout/layout_loader.h"
 #include "engine/widgets/button.h"
 #include "pages/log/log_layer.h"
@@ -99,6 +100,9 @@ void MainScene::initCsbNode() {
         1.0f, kDelayToLoadKey);
 
     LanguageCsvReader::getInstance()->resetLanguage(this);
+
+    // Opening the store above may have had to rebuild a damaged file.
+    showStoreRecoveryNotice(this);
 }
 
 void MainScene::btnClick(engine::Button* button) {

@@ -25,8 +25,11 @@ Ref* Ref::autorelease() {
 }
 
 AutoreleasePool& AutoreleasePool::getInstance() {
-    static AutoreleasePool pool;
-    return pool;
+    // Never destroyed, like the other engine singletons: what is handed over
+    // in the last moments of the process stays reachable instead of being
+    // dropped with the pool by a static destructor.
+    static AutoreleasePool* const pool = new AutoreleasePool();
+    return *pool;
 }
 
 void AutoreleasePool::add(Ref* object) {

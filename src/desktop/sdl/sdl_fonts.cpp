@@ -56,7 +56,7 @@ SdlFonts::Face SdlFonts::faceFor(const std::string& fontName) {
     if (fontName == "Sans Bold") {
         return Face::SansBold;
     }
-    if (fontName == "Mono") {
+    if (fontName == "Mono" || fontName == "monospace") {
         return Face::Mono;
     }
     return Face::Sans;

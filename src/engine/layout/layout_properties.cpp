@@ -18,8 +18,12 @@ namespace engine {
 
 using layout_json::Json;
 
-Node* createBuiltInNode(const std::string& className) {
-    static const std::map<std::string, std::function<Node*()>, std::less<>> kClasses = {
+namespace {
+
+using ClassTable = std::map<std::string, std::function<Node*()>, std::less<>>;
+
+const ClassTable& builtInClasses() {
+    static const ClassTable kClasses = {
         {"Node", [] { return Node::create(); }},
         {"Layer", [] { return Layer::create(); }},
         {"Button", [] { return Button::create(); }},
@@ -31,8 +35,18 @@ Node* createBuiltInNode(const std::string& className) {
         {"TextField", [] { return TextField::create(); }},
         {"SkeletonNode", [] { return SkeletonNode::create(); }},
     };
-    auto it = kClasses.find(className);
-    return it == kClasses.end() ? nullptr : it->second();
+    return kClasses;
+}
+
+}  // namespace
+
+Node* createBuiltInNode(const std::string& className) {
+    auto it = builtInClasses().find(className);
+    return it == builtInClasses().end() ? nullptr : it->second();
+}
+
+bool isBuiltInClass(const std::string& className) {
+    return builtInClasses().count(className) != 0;
 }
 
 void applyNodeProperties(Node* node, const Json& d) {

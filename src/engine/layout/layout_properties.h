@@ -12,6 +12,7 @@ class Node;
 
 // The built-in classes of layout files; null for any other name.
 Node* createBuiltInNode(const std::string& className);
+bool isBuiltInClass(const std::string& className);
 
 // The properties every node may carry: name, tag, position, anchor, size,
 // rotation, colour, visibility and z-order.

@@ -219,7 +219,8 @@ std::uint64_t textMeasurerGeneration() {
 }
 
 bool isKnownFontName(const std::string& fontName) {
-    static const std::array<std::string_view, 4> kNames = {"", "Sans", "Sans Bold", "Mono"};
+    static const std::array<std::string_view, 5> kNames = {"", "Sans", "Sans Bold", "Mono",
+                                                           "monospace"};
     return std::find(kNames.begin(), kNames.end(), fontName) != kNames.end();
 }
 

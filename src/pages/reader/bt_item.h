@@ -13,7 +13,8 @@ class Text;
 
 // One row of the scanner list ("Reader/ListItem.csb"): the scanner's name,
 // its connect button (bright: connected), Bluetooth, battery and memory
-// symbols.
+// symbols. A click asks the link manager to connect or disconnect; the row
+// changes only when the link manager reports the new state.
 class BTItem : public engine::Node {
   public:
     using CsbReader = CsbReaderFor<BTItem>;
@@ -26,6 +27,7 @@ class BTItem : public engine::Node {
     ClickCallback onLocateClickCallback(const std::string& callbackName) override;
 
     void setConnectState(bool connected);
+    // Fills "battery"/"LoadingBar" to `level` percent, red when `low`.
     void setBatteryLevel(int level, bool low);
     void setMemoryWarnning();
 
@@ -33,4 +35,7 @@ class BTItem : public engine::Node {
     std::string uuid;
     engine::Button* connectBtn = nullptr;        // "Btn_Connect"
     engine::ImageView* bluetoothIcon = nullptr;  // "img_Bluetooth_8"
+
+  private:
+    void onClick();
 };

@@ -1,42 +1,275 @@
 #include "pages/reader/reader_infos.h"
 
+#include <string>
+
 #include "app/layout_root.h"
-#include "protocol/scanner_info.h"
+#include "app/main_scene.h"
+#include "app/scene_control.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/scroll_view.h"
+#include "engine/widgets/text.h"
+#include "pages/memory/memory_scene.h"
+#include "pages/reader/reader_layer.h"
+#include "pages/reader/reader_page_helpers.h"
+#include "protocol/ble_receiver.h"
+#include "protocol/ble_sender.h"
+#include "text/language_csv_reader.h"
+#include "views/loading.h"
+#include "views/my_scroll_view.h"
+#include "views/row_items.h"
+#include "views/top_back.h"
 
 namespace {
+
 ReaderInfos* instance = nullptr;
+
+constexpr float kRowHeight = 100.0f;
+constexpr float kListMargin = 10.0f;
+// The reply to the last of the twelve requests ends a read.
+constexpr char kLastRequestCode = 13;
+
+ItemsNode* findRow(engine::ScrollView* list, const char* name) {
+    return list != nullptr ? dynamic_cast<ItemsNode*>(list->getChildByName(name)) : nullptr;
 }
+
+std::string text(const char* id) {
+    return LanguageCsvReader::getInstance()->getLanguageTextByID(id);
+}
+
+// One row of the table: its caption from the language table and, when given,
+// its value in the label "text".
+void fillRow(engine::ScrollView* list, const char* name, const char* captionId,
+             const std::string* value) {
+    ItemsNode* row = findRow(list, name);
+    if (row == nullptr) {
+        return;
+    }
+    row->setLeftText(text(captionId));
+    if (value != nullptr) {
+        if (auto* label = dynamic_cast<engine::Text*>(row->getChildByName("text"))) {
+            label->setString(*value);
+        }
+    }
+}
+
+void setToggle(engine::ScrollView* list, const char* name, bool on) {
+    ItemsNode* row = findRow(list, name);
+    if (auto* toggle =
+            row != nullptr ? dynamic_cast<engine::Widget*>(row->getChildByName("Btn")) : nullptr) {
+        toggle->setBright(on);
+    }
+}
+
+void hideArrow(engine::ScrollView* list, const char* name) {
+    ItemsNode* row = findRow(list, name);
+    if (engine::Node* arrow = row != nullptr ? row->getChildByName("BoardA_1") : nullptr) {
+        arrow->setVisible(false);
+    }
+}
+
+}  // namespace
 
 ReaderInfos* ReaderInfos::getInstance() {
     return loadSingletonPage(instance, kLayoutFile);
 }
 
-ReaderInfos::~ReaderInfos() = default;
+ReaderInfos::~ReaderInfos() {
+    BLEReceiver::getInstance()->setGetScannerInfo({});
+    ReaderLayer::getInstance()->setConnectBack({});
+}
+
+void ReaderInfos::initCsbNode() {
+    RFLayer::initCsbNode();
+
+    if (auto* top = dynamic_cast<TopBack*>(getChildByName("Top"))) {
+        // The header goes back one page by itself after this.
+        top->setBtnBack([](engine::Node* /*sender*/) {
+            if (!MainScene::getInstance()->isWaiting) {
+                SceneControl::getInstance()->jumpBack();
+            }
+        });
+    }
+    if (engine::Button* refresh = reader_pages::refreshButton(this)) {
+        refresh->addClickEventListener([this](engine::Node* /*sender*/) { getDeviceInfos(); });
+    }
+
+    infoList = dynamic_cast<engine::ScrollView*>(getChildByName("ScrollView_1"));
+    if (infoList != nullptr) {
+        MyScrollView::resetSize(infoList);
+        // Rows from the top of the content whatever the window's height.
+        MyScrollView::resetPosWithItemHeight(infoList, kRowHeight, kListMargin);
+    }
+
+    ReaderLayer::getInstance()->setConnectBack(
+        [this](std::string /*name*/, std::string /*uuid*/, bool connected) {
+            onConnectionChange(connected);
+        });
+    trackTouches();
+    bindRows();
+}
+
+void ReaderInfos::trackTouches() {
+    if (infoList == nullptr) {
+        return;
+    }
+    using Type = engine::Widget::TouchEventType;
+    infoList->addTouchEventListener([this](engine::Node* /*sender*/, Type type) {
+        switch (type) {
+            case Type::Began:
+                touchStart = infoList->getInnerContainerPosition();
+                isScrolled = false;
+                break;
+            case Type::Moved: {
+                const float moved = infoList->getInnerContainerPosition().y - touchStart.y;
+                if (!isScrolled && (moved > kScrollSlop || moved < -kScrollSlop)) {
+                    isScrolled = true;
+                }
+                break;
+            }
+            case Type::Ended:
+                isScrolled = false;
+                break;
+            case Type::Canceled:
+                break;
+        }
+    });
+}
+
+void ReaderInfos::bindRows() {
+    if (infoList == nullptr) {
+        return;
+    }
+    for (engine::Node* child : infoList->getChildren()) {
+        if (auto* turn = dynamic_cast<TurnBtn*>(child)) {
+            turn->initCsbNode();
+        } else if (auto* toggle = dynamic_cast<EnableBtn*>(child)) {
+            toggle->initCsbNode();
+        } else if (auto* select = dynamic_cast<SelectBtn*>(child)) {
+            select->initCsbNode();
+        }
+        if (auto* row = dynamic_cast<ItemsNode*>(child)) {
+            row->setBtnBack([this, name = row->getName(), row](engine::Node* widget) {
+                onRowClick(name, row, widget);
+            });
+        }
+    }
+}
 
 void ReaderInfos::onEnter() {
     RFLayer::onEnter();
+    // Leaving the page stopped the rotation of a read still under way.
+    if (isLoading) {
+        reader_pages::startTurning(reader_pages::refreshButton(this));
+    }
+    initWithUUID(reader_pages::connectedUUID());
 }
 
 void ReaderInfos::onExit() {
     RFLayer::onExit();
 }
 
-void ReaderInfos::initCsbNode() {
-    RFLayer::initCsbNode();
+void ReaderInfos::initWithUUID(const std::string& uuid) {
+    initWithScannerInfo(*BLEReceiver::getInstance()->getScanner(uuid));
+    getDeviceInfos();
 }
 
-void ReaderInfos::initWithUUID(const std::string& /*uuid*/) {}
+void ReaderInfos::initWithScannerInfo(ScannerInfo info) {
+    engine::ScrollView* list = infoList;
+    const std::string state = text(info.btStatus ? "ConnectStateYes" : "ConnectStateNo");
+    const std::string battery = info.btStatus ? std::to_string(info.batteryLevel) + "%" : "";
+    const std::string autoOff = std::to_string(info.autoOffTime) + "s";
+    const std::string lastNumber = std::to_string(info.lastTagNumber);
+    const bool fahrenheit = info.temperatureUnit == 1;
+    const std::string unit = fahrenheit ? "°F" : "°C";
 
-void ReaderInfos::initWithScannerInfo(ScannerInfo /*info*/) {}
+    fillRow(list, "PIN", "PINCODE", &info.pinCode);
+    fillRow(list, "Time", "SYNTime", &info.dateTime);
+    hideArrow(list, "Time");
+    fillRow(list, "Name", "DeviceName", &info.deviceName);
+    fillRow(list, "State", "BTStatuse", &state);
+    fillRow(list, "Sound", info.soundEnable ? "SoundEnable" : "SoundDisable", nullptr);
+    setToggle(list, "Sound", info.soundEnable);
+    fillRow(list, "Address", "BLEAddress", &info.btAddress);
+    fillRow(list, "RFBoard", "RFBoard", &info.hardwareVersion2);
+    fillRow(list, "Battery", "BatteryLevel", &battery);
+    fillRow(list, "AutoOff", "AutoShutOff", &autoOff);
+    hideArrow(list, "AutoOff");
+    fillRow(list, "MainBoard", "MainBoard", &info.hardwareVersion);
+    // The row of the last tag number is captioned by this id.
+    fillRow(list, "LastNumber", "HardwareVersion", &lastNumber);
+    fillRow(list, "Temperature", fahrenheit ? "TemperatureUnit_F" : "TemperatureUnit_C", &unit);
+    hideArrow(list, "Temperature");
+    fillRow(list, "BuildNumber", "BuildNumber", &info.firmwareVersion2);
+    fillRow(list, "WriteEnable", info.writeEnable ? "WriteEnable" : "WriteDisable", nullptr);
+    setToggle(list, "WriteEnable", info.writeEnable);
+    fillRow(list, "SystermVersion", "SystermVersion", &info.firmwareVersion);
+}
 
-void ReaderInfos::getDeviceInfos() {}
+void ReaderInfos::getDeviceInfos() {
+    const std::string uuid = reader_pages::connectedUUID();
+    if (uuid.empty()) {
+        ReaderLayer::disconnectWarnning();
+        return;
+    }
+    if (isLoading || MemoryScene::getInstance()->isDownloading) {
+        return;
+    }
+    hasRequestedInfos = true;
+    reader_pages::startTurning(reader_pages::refreshButton(this));
+
+    BLEReceiver::getInstance()->setGetScannerInfo([this](ScannerInfo* record, char code) {
+        initWithScannerInfo(*record);
+        if (code == kLastRequestCode) {
+            updataEnd();
+        }
+    });
+    isLoading = true;
+
+    // A failed request frees the lock so that a new read may start; the
+    // replies themselves arrive through the handler above.
+    const auto failed = [this](bool ok) {
+        if (!ok) {
+            isLoading = false;
+        }
+    };
+    BLESender* sender = BLESender::getInstance();
+    sender->sendGetBatteryLevel(uuid, failed);
+    sender->sendGetBTStatus(uuid, failed);
+    sender->sendGetBTAddress(uuid, failed);
+    sender->sendGetBTPinCode(uuid, failed);
+    sender->sendGetWriteEnable(uuid, failed);
+    sender->sendGetDateAndTime(uuid, failed);
+    sender->sendGetFirmwareVersion(uuid, failed);
+    sender->sendGetHardwareVersion(uuid, failed);
+    sender->sendGetSoundStatus(uuid, failed);
+    sender->sendGetAutoOffTimer(uuid, failed);
+    sender->sendGetDeviceName(uuid, failed);
+    sender->sendGetTemperatureDiaplayUnit(uuid, failed);
+}
 
 void ReaderInfos::updataEnd() {
     isLoading = false;
+    reader_pages::stopTurning(reader_pages::refreshButton(this));
 }
 
-void ReaderInfos::updateConnect(bool /*connected*/) {}
+void ReaderInfos::updateConnect(bool connected) {
+    ScannerInfo* record = BLEReceiver::getInstance()->getScanner(reader_pages::connectedUUID());
+    record->isConnected = connected;
+    initWithScannerInfo(*record);
+}
 
-void ReaderInfos::showWaiting(std::function<void(bool)> /*callback*/) {}
-
-void ReaderInfos::stopLoading(float /*dt*/) {}
+void ReaderInfos::onConnectionChange(bool connected) {
+    if (connected) {
+        return;
+    }
+    // Closes this page and a page opened over it, whichever page shows.
+    SceneControl* control = SceneControl::getInstance();
+    const RFLayer* current = control->getCurrectLayer();
+    control->jumpBack();
+    if (current != this) {
+        control->jumpBack();
+    }
+    MainScene* main = MainScene::getInstance();
+    main->isWaiting = false;
+    main->removeChildByName(Loading::kName);
+}

@@ -1,10 +1,48 @@
 #include "pages/reader/reader_layer.h"
 
+#include <vector>
+
 #include "app/layout_root.h"
+#include "app/main_scene.h"
+#include "engine/director.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/text.h"
+#include "link/ble_handler.h"
+#include "link/public_ref.h"
+#include "link/zet_bluetooth.h"
+#include "pages/memory/memory_scene.h"
+#include "pages/reader/bt_item.h"
+#include "pages/reader/reader_infos.h"
+#include "pages/reader/reader_page_helpers.h"
+#include "protocol/ble_receiver.h"
+#include "protocol/ble_sender.h"
+#include "text/language_csv_reader.h"
+#include "views/my_scroll_view.h"
+#include "views/warnning_view.h"
 
 namespace {
+
 ReaderLayer* instance = nullptr;
+
+constexpr float kScanWindow = 10.0f;
+// The list fills the window between the header and the tab bar.
+constexpr float kListBottom = 130.0f;
+constexpr float kHeaderAndTabBar = 262.0f;
+constexpr float kListEndMargin = 10.0f;
+// Rows overlap by this much: the row boards carry their own margin.
+constexpr float kRowOverlap = 20.0f;
+// How far the list must be pulled down to start a new scan window.
+constexpr float kPullToRefresh = 100.0f;
+
+constexpr const char* kNotConnectedDialog = "warnningScene";
+constexpr const char* kMemoryFullName = "WANNING_NAME";
+
+// A name the Java side gives a scanner that has none.
+bool isNamelessScanner(const std::string& name) {
+    return name.empty() || name == "null" || name == "NULL";
 }
+
+}  // namespace
 
 ReaderLayer* ReaderLayer::getInstance() {
     const bool first = instance == nullptr;
@@ -19,21 +57,228 @@ ReaderLayer::~ReaderLayer() = default;
 
 void ReaderLayer::onEnter() {
     RFLayer::onEnter();
+    scheduleUpdate();
+    // Leaving the page stopped the rotation of an open scan window.
+    if (isSpinning) {
+        reader_pages::startTurning(reader_pages::refreshButton(this));
+    }
 }
 
 void ReaderLayer::onExit() {
     RFLayer::onExit();
 }
 
-void ReaderLayer::update(float /*dt*/) {}
-
 void ReaderLayer::initCsbNode() {
     RFLayer::initCsbNode();
+    if (engine::Button* refresh = reader_pages::refreshButton(this)) {
+        refresh->addClickEventListener([this](engine::Node* /*sender*/) { updateDevice(); });
+    }
+
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    deviceList = MyScrollView::create();
+    deviceList->setContentSize(engine::Size{window.width, window.height - kHeaderAndTabBar});
+    deviceList->setPosition(0, kListBottom);
+    deviceList->setBounceEnabled(true);
+    deviceList->setUpDownSide(kListEndMargin);
+    addChild(deviceList);
+
+    const std::vector<BLEInfo> devices = BLEHandler::getInstance()->devices;
+    isConnected = false;
+    const BLEInfo* connected = nullptr;
+    for (const BLEInfo& device : devices) {
+        if (device.state == BLEInfo::kConnected) {
+            isConnected = true;
+            connected = &device;
+            break;
+        }
+    }
+    if (connected != nullptr) {
+        addOneDevice(connected->name, connected->uuid, true);
+    } else {
+        for (const BLEInfo& device : devices) {
+            addOneDevice(device.name, device.uuid, false);
+        }
+    }
+
+    BLEHandler* handler = BLEHandler::getInstance();
+    handler->setDeviceFoundBack([this](BLEInfo info) { onDeviceFound(info); });
+    handler->setConnectStateBack([this](std::string name, std::string uuid, bool linked) {
+        onConnectState(name, uuid, linked);
+    });
+    BLEReceiver* receiver = BLEReceiver::getInstance();
+    receiver->setBatteryLevelBack(
+        [this](std::string uuid, int level, bool low) { onBatteryLevel(uuid, level, low); });
+    receiver->setMemoryFullBack([this](std::string uuid, double /*value*/) { onMemoryFull(uuid); });
+    BLESender::getInstance()->setSendFailedBack([] { disconnectWarnning(); });
 }
 
-void ReaderLayer::updateDevice() {}
+void ReaderLayer::update(float /*dt*/) {
+    if (deviceList == nullptr) {
+        return;
+    }
+    const engine::Node* inner = deviceList->getInnerContainer();
+    const float top = inner->getPositionY() + inner->getContentSize().height;
+    const float limit = deviceList->getContentSize().height - kPullToRefresh;
+    const bool pulledDown = top < limit;
+    if (pulledDown && !isUpdating) {
+        updateDevice();
+        isUpdating = true;
+    }
+    // The mark holds until a bounce back has ended, so one release of the
+    // list starts one scan window.
+    if ((pulledDown || isUpdating) && !deviceList->isAutoScrolling()) {
+        isUpdating = false;
+    }
+}
 
-void ReaderLayer::addOneDevice(const std::string& /*name*/, const std::string& /*uuid*/,
-                               bool /*connected*/) {}
+void ReaderLayer::updateDevice() {
+    if (isUpdating) {
+        return;
+    }
+    isUpdating = true;
+    isSpinning = true;
+    reader_pages::startTurning(reader_pages::refreshButton(this));
 
-void ReaderLayer::disconnectWarnning() {}
+    unschedule(kScanTimerKey);
+    scheduleOnce(
+        [this](float /*dt*/) {
+            ZetBlueTooth::getInstance()->stopScan();
+            reader_pages::stopTurning(reader_pages::refreshButton(this));
+            isSpinning = false;
+            isUpdating = false;
+        },
+        kScanWindow, kScanTimerKey);
+
+    if (deviceList != nullptr) {
+        deviceList->removeAllChildren();
+        deviceList->setInnerContainerSize(engine::Size{0, 0});
+    }
+
+    ZetBlueTooth* bridge = ZetBlueTooth::getInstance();
+    bridge->stopScan();
+    bridge->scannedDevices.clear();
+    bridge->doStartScan();
+    // Announces a scanner that is still connected again, which ends the
+    // window at once and shows that scanner alone.
+    BLEHandler::getInstance()->cleanScanDevices();
+}
+
+void ReaderLayer::addOneDevice(const std::string& name, const std::string& uuid, bool connected) {
+    if (deviceList == nullptr) {
+        return;
+    }
+    auto* row = loadLayoutRoot<BTItem>(BTItem::kLayoutFile);
+    if (row == nullptr) {
+        return;
+    }
+    if (row->nameText != nullptr) {
+        row->nameText->setString(name);
+    }
+    row->uuid = uuid;
+    row->setConnectState(connected);
+    const engine::Size& size = row->getContentSize();
+    deviceList->addItem(row, engine::Size{size.width, size.height - kRowOverlap});
+}
+
+void ReaderLayer::disconnectWarnning() {
+    MainScene* main = MainScene::getInstance();
+    main->removeChildByName(WarnningView::kName);
+    main->removeChildByName(kNotConnectedDialog);
+
+    WarnningView* dialog = reader_pages::createDialog(
+        reader_pages::kResultDialog,
+        LanguageCsvReader::getInstance()->getLanguageTextByID("ConnectStateNo"));
+    if (dialog == nullptr) {
+        return;
+    }
+    dialog->setName(kNotConnectedDialog);
+    dialog->setCancelText("OK");
+    dialog->callBack = [](bool /*confirmed*/) { MainScene::getInstance()->isWaiting = false; };
+    main->addChild(dialog, MainScene::kDialogZOrder);
+}
+
+BTItem* ReaderLayer::findRow(const std::string& uuid) const {
+    if (deviceList == nullptr) {
+        return nullptr;
+    }
+    for (engine::Node* child : deviceList->getChildren()) {
+        auto* row = dynamic_cast<BTItem*>(child);
+        if (row != nullptr && row->uuid == uuid) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+void ReaderLayer::onDeviceFound(const BLEInfo& info) {
+    if (isNamelessScanner(info.name) || isConnected || PublicRef::backGround()) {
+        return;
+    }
+    if (findRow(info.uuid) != nullptr) {
+        return;
+    }
+    addOneDevice(info.name, info.uuid, false);
+}
+
+void ReaderLayer::onConnectState(const std::string& name, const std::string& uuid, bool connected) {
+    if (PublicRef::backGround()) {
+        return;
+    }
+    if (connected) {
+        ZetBlueTooth::getInstance()->stopScan();
+        unschedule(kScanTimerKey);
+        reader_pages::stopTurning(reader_pages::refreshButton(this));
+        isSpinning = false;
+
+        if (deviceList != nullptr) {
+            deviceList->removeAllChildren();
+        }
+        addOneDevice(name, uuid, true);
+        if (!isConnected) {
+            MemoryScene::getInstance()->connectedOfUUID(uuid);
+        }
+        MainScene::getInstance()->removeChildByName(kNotConnectedDialog);
+    } else {
+        updateDevice();
+        disconnectWarnning();
+    }
+    isConnected = connected;
+    ReaderInfos::getInstance()->updateConnect(connected);
+    if (connectBack) {
+        // A copy: the callback may replace itself.
+        const ConnectBack callback = connectBack;
+        callback(name, uuid, connected);
+    }
+}
+
+void ReaderLayer::onBatteryLevel(const std::string& uuid, int level, bool low) {
+    if (BTItem* row = findRow(uuid)) {
+        row->setBatteryLevel(level, low);
+    }
+    if (!low) {
+        return;
+    }
+    if (WarnningView* dialog = reader_pages::createDialog(
+            reader_pages::kLowBatteryDialog,
+            LanguageCsvReader::getInstance()->getLanguageTextByID("BatteryWarnning"))) {
+        MainScene::getInstance()->addChild(dialog, MainScene::kDialogZOrder);
+    }
+}
+
+void ReaderLayer::onMemoryFull(const std::string& uuid) {
+    if (BTItem* row = findRow(uuid)) {
+        row->setMemoryWarnning();
+    }
+    BLESender::getInstance()->resetQueues();
+
+    MainScene* main = MainScene::getInstance();
+    if (main->getChildByName(kMemoryFullName) != nullptr) {
+        return;
+    }
+    if (WarnningView* dialog = reader_pages::createDialog(
+            reader_pages::kMemoryFullDialog,
+            LanguageCsvReader::getInstance()->getLanguageTextByID("MemoryWarnning"))) {
+        dialog->setName(kMemoryFullName);
+        main->addChild(dialog, MainScene::kDialogZOrder);
+    }
+}

@@ -3,12 +3,18 @@
 #include <functional>
 #include <string>
 
+#include "link/ble_info.h"
 #include "views/csb_reader.h"
 #include "views/rf_layer.h"
 
+class BTItem;
 class MyScrollView;
 
 // The scanner list, root page of the tab "Btn_Reader" ("Reader/Reader.csb").
+// One row per scanner the scan finds; while a scanner is connected, that
+// scanner's row alone. It also owns the app-wide reactions to a low battery,
+// a full memory, a lost connection and a refused request: a dialog over
+// whatever page is showing.
 class ReaderLayer : public RFLayer {
   public:
     using CsbReader = CsbReaderFor<ReaderLayer>;
@@ -21,6 +27,7 @@ class ReaderLayer : public RFLayer {
     ~ReaderLayer() override;
     void onEnter() override;
     void onExit() override;
+    // Pull to refresh.
     void update(float dt) override;
     void initCsbNode() override;
 
@@ -31,14 +38,22 @@ class ReaderLayer : public RFLayer {
     // The not-connected dialog over whatever page is showing.
     static void disconnectWarnning();
 
+    // Called at the end of every connection change.
     ConnectBack getConnectBack() const { return connectBack; }
     void setConnectBack(ConnectBack callback) { connectBack = std::move(callback); }
 
     bool isUpdating = false;
     bool isConnected = false;
+    // A scan window is open: the refresh button turns.
     bool isSpinning = false;
     MyScrollView* deviceList = nullptr;  // a child of the page
 
   private:
+    BTItem* findRow(const std::string& uuid) const;
+    void onDeviceFound(const BLEInfo& info);
+    void onConnectState(const std::string& name, const std::string& uuid, bool connected);
+    void onBatteryLevel(const std::string& uuid, int level, bool low);
+    void onMemoryFull(const std::string& uuid);
+
     ConnectBack connectBack;
 };

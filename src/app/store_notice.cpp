@@ -1,0 +1,39 @@
+#include "app/store_notice.h"
+
+#include <string>
+
+#include "app/main_scene.h"
+#include "engine/settings_store.h"
+#include "pages/memory/csv_export.h"
+#include "text/language_csv_reader.h"
+#include "views/view_helpers.h"
+#include "views/warnning_view.h"
+
+namespace {
+
+constexpr const char* kDialogLayout = "Public/SuccessPop.csb";
+
+}  // namespace
+
+bool showStoreRecoveryNotice(MainScene* scene) {
+    const engine::StoreRecovery& recovery = engine::SettingsStore::getInstance()->getLastRecovery();
+    if (scene == nullptr || !recovery.happened) {
+        return false;
+    }
+    WarnningView* dialog = WarnningView::createWarnningView(kDialogLayout);
+    if (dialog == nullptr) {
+        return false;
+    }
+    const auto records = recovery.records.find(csv_export::kStoredLogKey);
+    const std::size_t kept = records != recovery.records.end() ? records->second.kept : 0;
+    const LanguageCsvReader* language = LanguageCsvReader::getInstance();
+    dialog->setTitle(language->getLanguageTextByID("StoreDamagedTitle"));
+    dialog->setInfo(language->getLanguageTextByID("StoreDamaged") + "\n" +
+                    language->getLanguageTextByID("StoreTagsKept") + " " + std::to_string(kept));
+    dialog->setCancelText("OK");
+    scene->isWaiting = true;
+    dialog->callBack = [](bool) { MainScene::getInstance()->isWaiting = false; };
+    view_helpers::placeAtWindowCentre(dialog);
+    scene->addChild(dialog, MainScene::kDialogZOrder);
+    return true;
+}

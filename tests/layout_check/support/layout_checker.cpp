@@ -1,0 +1,372 @@
+#include "layout_check/support/layout_checker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <typeinfo>
+
+#include "engine/file_utils.h"
+#include "engine/layout/json_values.h"
+#include "engine/layout/layout_loader.h"
+#include "engine/layout/layout_properties.h"
+#include "engine/node.h"
+#include "engine/render/image_size.h"
+#include "engine/render/text_layout.h"
+#include "engine/scene.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/edit_box.h"
+#include "engine/widgets/image_view.h"
+#include "engine/widgets/loading_bar.h"
+#include "engine/widgets/scroll_view.h"
+#include "engine/widgets/skeleton_node.h"
+#include "engine/widgets/text.h"
+#include "engine/widgets/text_field.h"
+
+namespace layout_check {
+
+namespace {
+
+using engine::Node;
+using engine::layout_json::Json;
+
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, '\t')) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// Calls `row` with the fields of every line that is not blank or a comment.
+void readTsv(const std::string& path, Tables& tables,
+             const std::function<void(const std::vector<std::string>&, const std::string&)>& row) {
+    std::ifstream in(path);
+    if (!in) {
+        tables.errors.push_back(path + ": cannot be read");
+        return;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') {
+            continue;
+        }
+        row(splitTabs(line),
+            std::filesystem::path(path).filename().string() + ":" + std::to_string(number));
+    }
+}
+
+bool isBuiltInKind(const std::string& kind) {
+    return engine::isBuiltInClass(kind) && kind != "Sprite";
+}
+
+bool hasBuiltInKind(const Node* node, const std::string& kind) {
+    static const std::map<std::string, std::function<bool(const Node*)>> kKinds = {
+        {"Node", [](const Node*) { return true; }},
+        {"Layer", [](const Node* n) { return dynamic_cast<const engine::Layer*>(n) != nullptr; }},
+        {"Button", [](const Node* n) { return dynamic_cast<const engine::Button*>(n) != nullptr; }},
+        {"Text", [](const Node* n) { return dynamic_cast<const engine::Text*>(n) != nullptr; }},
+        {"ImageView",
+         [](const Node* n) { return dynamic_cast<const engine::ImageView*>(n) != nullptr; }},
+        {"LoadingBar",
+         [](const Node* n) { return dynamic_cast<const engine::LoadingBar*>(n) != nullptr; }},
+        {"ScrollView",
+         [](const Node* n) { return dynamic_cast<const engine::ScrollView*>(n) != nullptr; }},
+        {"TextField",
+         [](const Node* n) { return dynamic_cast<const engine::TextField*>(n) != nullptr; }},
+        {"SkeletonNode",
+         [](const Node* n) { return dynamic_cast<const engine::SkeletonNode*>(n) != nullptr; }},
+    };
+    auto it = kKinds.find(kind);
+    return it != kKinds.end() && it->second(node);
+}
+
+// A custom kind is the class its reader makes.
+bool hasCustomKind(const Node* node, const std::string& kind) {
+    engine::NodeReader* reader = engine::LayoutLoader::getInstance()->findReader(kind + "Reader");
+    if (!reader) {
+        return false;
+    }
+    Node* sample = reader->createNode();
+    return sample && typeid(*sample) == typeid(*node);
+}
+
+Node* findDescendant(Node* node, const std::string& name) {
+    for (Node* child : node->getChildren()) {
+        if (child->getName() == name) {
+            return child;
+        }
+        if (Node* found = findDescendant(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+class FileCheck {
+  public:
+    FileCheck(const std::string& file, const Tables& tables, engine::TextMeasurer& fonts)
+        : file_(file), tables_(tables), fonts_(fonts) {}
+
+    std::vector<std::string> run() {
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        const std::string path = files->fullPathForFilename(file_);
+        if (path.empty()) {
+            problem("", "the file does not exist");
+            return problems_;
+        }
+        const Json document =
+            Json::parse(files->getStringFromFile(path), nullptr, /*allow_exceptions=*/false);
+        if (document.is_discarded() || !document.is_object()) {
+            problem("", "not a layout: the text is not a JSON object");
+            return problems_;
+        }
+        checkReferences(document);
+        Node* root = engine::LayoutLoader::getInstance()->createNode(file_);
+        if (!root) {
+            problem("", "gives no tree (its root cannot be made)");
+            return problems_;
+        }
+        checkSizes(document, root, 1.0f);
+        checkRequired(root);
+        checkExceptions(root);
+        return problems_;
+    }
+
+  private:
+    const std::string& file_;
+    const Tables& tables_;
+    engine::TextMeasurer& fonts_;
+    std::vector<std::string> problems_;
+
+    void problem(const std::string& node, const std::string& what) {
+        problems_.push_back(file_ + (node.empty() ? "" : " \"" + node + "\"") + ": " + what);
+    }
+
+    bool excepted(const std::string& name, const char* rule) const {
+        return std::any_of(tables_.exceptions.begin(), tables_.exceptions.end(),
+                           [&](const Exception& e) {
+                               return e.file == file_ && e.name == name && e.rule == rule;
+                           });
+    }
+
+    // The resources a node's own keys name, down the nodes of this file.
+    void checkReferences(const Json& d) {
+        namespace j = engine::layout_json;
+        const std::string name = j::string(d, "name").value_or("");
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        if (auto nested = j::string(d, "file")) {
+            if (files->fullPathForFilename(*nested).empty()) {
+                problem(name, "nested file \"" + *nested + "\" does not exist");
+            }
+            return;  // its own nodes are checked with it
+        }
+        const std::string className = j::string(d, "class").value_or("Node");
+        if (!engine::isBuiltInClass(className) &&
+            !engine::LayoutLoader::getInstance()->findReader(className + "Reader")) {
+            problem(name, "class \"" + className + "\" is neither built in nor registered");
+        }
+        for (const char* key : {"image", "normal", "pressed", "disabled", "dimmed"}) {
+            auto picture = j::string(d, key);
+            if (!picture || picture->empty()) {
+                continue;
+            }
+            const std::string path = files->fullPathForFilename(*picture);
+            if (path.empty()) {
+                problem(name, std::string(key) + " picture \"" + *picture + "\" does not exist");
+            } else if (!engine::readImageSize(files->getStringFromFile(path))) {
+                problem(name, std::string(key) + " picture \"" + *picture +
+                                  "\" is not a PNG or SVG with a size");
+            }
+        }
+        for (const char* key : {"fontName", "titleFontName"}) {
+            if (auto font = j::string(d, key); font && !fonts_.hasFont(*font)) {
+                problem(name, "font \"" + *font + "\" does not exist");
+            }
+        }
+        if (const Json* children = j::member(d, "children"); children && children->is_array()) {
+            for (const Json& child : *children) {
+                if (child.is_object()) {
+                    checkReferences(child);
+                }
+            }
+        }
+    }
+
+    void checkTouch(const Node* node, float scale) {
+        const auto* widget = dynamic_cast<const engine::Widget*>(node);
+        if (!widget || dynamic_cast<const engine::ScrollView*>(node)) {
+            return;
+        }
+        // A text field becomes an edit box of its size: a touch target too.
+        const bool touchable =
+            widget->isTouchEnabled() || dynamic_cast<const engine::TextField*>(node) != nullptr;
+        if (!touchable || excepted(node->getName(), "touch")) {
+            return;
+        }
+        const engine::Size& size = node->getContentSize();
+        const float width = size.width * scale;
+        const float height = size.height * scale;
+        if (width < kSmallestTouchTarget || height < kSmallestTouchTarget) {
+            std::ostringstream what;
+            what << "touch target " << std::lround(width) << " x " << std::lround(height)
+                 << " is under " << kSmallestTouchTarget << " x " << kSmallestTouchTarget;
+            problem(node->getName(), what.str());
+        }
+    }
+
+    void checkText(const Node* node, float scale) {
+        float fontSize = 0;
+        if (const auto* text = dynamic_cast<const engine::Text*>(node)) {
+            fontSize = text->getFontSize();
+        } else if (const auto* field = dynamic_cast<const engine::TextField*>(node)) {
+            fontSize = field->getFontSize();
+        } else if (const auto* button = dynamic_cast<const engine::Button*>(node);
+                   button && !button->getTitleText().empty()) {
+            fontSize = button->getTitleFontSize();
+        } else {
+            return;
+        }
+        if (fontSize * scale < kSmallestText && !excepted(node->getName(), "text")) {
+            std::ostringstream what;
+            what << "text size " << fontSize * scale << " is under " << kSmallestText;
+            problem(node->getName(), what.str());
+        }
+    }
+
+    // Walks the description and the tree together, so that only the nodes
+    // this file declares are judged here (a nested file's, in that file).
+    void checkSizes(const Json& d, Node* node, float parentScale) {
+        const float scale = parentScale * node->getScale();
+        checkTouch(node, scale);
+        checkText(node, scale);
+        if (engine::layout_json::string(d, "file")) {
+            return;
+        }
+        const Json* children = engine::layout_json::member(d, "children");
+        if (!children || !children->is_array()) {
+            return;
+        }
+        std::vector<Node*> unmatched = node->getChildren();
+        for (const Json& child : *children) {
+            if (!child.is_object()) {
+                continue;
+            }
+            auto name = engine::layout_json::string(child, "name");
+            auto it = std::find_if(unmatched.begin(), unmatched.end(), [&](const Node* n) {
+                return n->getName() == name.value_or("");
+            });
+            if (it == unmatched.end()) {
+                continue;  // left out when loading, or named by its nested file
+            }
+            Node* match = *it;
+            unmatched.erase(it);
+            checkSizes(child, match, scale);
+        }
+    }
+
+    void checkRequired(Node* root) {
+        for (const RequiredNode& row : tables_.required) {
+            if (row.file != file_) {
+                continue;
+            }
+            Node* found =
+                row.directChild ? root->getChildByName(row.name) : findDescendant(root, row.name);
+            if (!found) {
+                problem(row.name, std::string("required ") +
+                                      (row.directChild ? "child" : "descendant") + " is missing (" +
+                                      row.where + ")");
+                continue;
+            }
+            const bool fits = isBuiltInKind(row.kind) ? hasBuiltInKind(found, row.kind)
+                                                      : hasCustomKind(found, row.kind);
+            if (!fits) {
+                problem(row.name, "is not a " + row.kind + " (" + row.where + ")");
+            }
+        }
+    }
+
+    void checkExceptions(Node* root) {
+        for (const Exception& e : tables_.exceptions) {
+            if (e.file == file_ && root->getName() != e.name && !findDescendant(root, e.name)) {
+                problem(e.name, "exception names no node of the file (" + e.where + ")");
+            }
+        }
+    }
+};
+
+}  // namespace
+
+Tables readTables(const std::string& requiredDir, const std::string& exceptionsFile) {
+    Tables tables;
+    std::vector<std::filesystem::path> tableFiles;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(requiredDir, error)) {
+        if (entry.path().extension() == ".tsv") {
+            tableFiles.push_back(entry.path());
+        }
+    }
+    std::sort(tableFiles.begin(), tableFiles.end());
+    for (const auto& path : tableFiles) {
+        readTsv(
+            path.string(), tables,
+            [&](const std::vector<std::string>& f, const std::string& where) {
+                if (f.size() != 4 || f[0].empty() || f[1].empty() || f[2].empty() ||
+                    (f[3] != "child" && f[3] != "descendant")) {
+                    tables.errors.push_back(where +
+                                            ": want file, node name, kind, child|descendant");
+                    return;
+                }
+                if (!isBuiltInKind(f[2]) &&
+                    !engine::LayoutLoader::getInstance()->findReader(f[2] + "Reader")) {
+                    tables.errors.push_back(where + ": kind \"" + f[2] +
+                                            "\" is neither a built-in class nor a registered one");
+                    return;
+                }
+                tables.required.push_back(RequiredNode{f[0], f[1], f[2], f[3] == "child", where});
+            });
+    }
+    readTsv(exceptionsFile, tables,
+            [&](const std::vector<std::string>& f, const std::string& where) {
+                if (f.size() != 4 || f[0].empty() || f[1].empty() ||
+                    (f[2] != "touch" && f[2] != "text")) {
+                    tables.errors.push_back(where + ": want file, node name, touch|text, reason");
+                    return;
+                }
+                if (f[3].find_first_not_of(" \t") == std::string::npos) {
+                    tables.errors.push_back(where + ": an exception needs a reason");
+                    return;
+                }
+                tables.exceptions.push_back(Exception{f[0], f[1], f[2], f[3], where});
+            });
+    return tables;
+}
+
+std::vector<std::string> layoutFiles(const std::string& resourceDir) {
+    std::vector<std::string> files;
+    std::error_code error;
+    const std::filesystem::path base(resourceDir);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base, error)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".csb") {
+            files.push_back(entry.path().lexically_relative(base).generic_string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::string> checkFile(const std::string& file, const Tables& tables,
+                                   engine::TextMeasurer& fonts) {
+    return FileCheck(file, tables, fonts).run();
+}
+
+}  // namespace layout_check

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class TextMeasurer;
+}
+
+// Checks layout files against what the app needs of them (their nodes) and
+// the design rules (touch targets and text sizes).
+namespace layout_check {
+
+inline constexpr float kSmallestTouchTarget = 96;
+inline constexpr float kSmallestText = 24;
+
+// A node the app finds by name: in `file`, a node `name` of `kind` (a
+// built-in class or a custom layout name), a child of the root or anywhere
+// below it.
+struct RequiredNode {
+    std::string file;
+    std::string name;
+    std::string kind;
+    bool directChild = false;
+    std::string where;  // table and line, for messages
+};
+
+// A node let off one rule ("touch" or "text"), with the reason why.
+struct Exception {
+    std::string file;
+    std::string name;
+    std::string rule;
+    std::string reason;
+    std::string where;
+};
+
+struct Tables {
+    std::vector<RequiredNode> required;
+    std::vector<Exception> exceptions;
+    // Lines that could not be read.
+    std::vector<std::string> errors;
+};
+
+// Every *.tsv in `requiredDir` (lines "file<TAB>name<TAB>kind<TAB>child|descendant")
+// and the exceptions file (lines "file<TAB>name<TAB>touch|text<TAB>reason");
+// '#' starts a comment, blank lines are skipped.
+Tables readTables(const std::string& requiredDir, const std::string& exceptionsFile);
+
+// Layout files (*.csb) below `resourceDir`, as resource paths, sorted.
+std::vector<std::string> layoutFiles(const std::string& resourceDir);
+
+// The problems of one layout file (a resource path), one line each: not a
+// layout, an unknown class, a missing nested file, picture or font, a
+// missing or wrong required node, a touch target or text too small without
+// an exception, an exception that names no node of the file.
+std::vector<std::string> checkFile(const std::string& file, const Tables& tables,
+                                   engine::TextMeasurer& fonts);
+
+}  // namespace layout_check

@@ -1,0 +1,345 @@
+// The scanner list against simulated scanners: scan windows, pull to
+// refresh, connecting by the row's button, the warnings it shows over any
+// page, and what happens around the background.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/actions.h"
+#include "engine/widgets/image_view.h"
+#include "engine/widgets/loading_bar.h"
+#include "engine/widgets/text.h"
+#include "pages/reader/bt_item.h"
+#include "pages/reader/reader_layer.h"
+#include "pages_support/app_fixture.h"
+#include "views/my_scroll_view.h"
+#include "views/warnning_view.h"
+
+namespace {
+
+using pages_test::AppTest;
+
+constexpr engine::Color4B kGreen{34, 226, 52, 255};
+constexpr engine::Color4B kGrey{172, 172, 172, 255};
+constexpr engine::Color4B kBlue{67, 118, 225, 255};
+constexpr engine::Color4B kLowRed{225, 65, 65, 255};
+constexpr engine::Color4B kFullRed{255, 0, 0, 255};
+
+class ScannerList : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        startApp();
+        page = ReaderLayer::getInstance();
+        ASSERT_NE(page, nullptr);
+        selectTab("Btn_Reader");
+        ASSERT_EQ(currentPage(), page);
+    }
+
+    std::vector<BTItem*> rows() const {
+        std::vector<BTItem*> found;
+        for (engine::Node* child : page->deviceList->getChildren()) {
+            if (auto* row = dynamic_cast<BTItem*>(child)) {
+                found.push_back(row);
+            }
+        }
+        return found;
+    }
+    std::vector<std::string> rowNames() const {
+        std::vector<std::string> names;
+        for (BTItem* row : rows()) {
+            names.push_back(row->nameText->getString());
+        }
+        return names;
+    }
+    engine::Button* refreshButton() const {
+        return dynamic_cast<engine::Button*>(
+            page->getChildByName("Top")->getChildByName("btnUpdate"));
+    }
+    // A new scan window by the refresh button, run until every scanner
+    // in range has answered.
+    void refresh() {
+        ASSERT_TRUE(click(refreshButton()));
+        run(0.5f);
+    }
+    BTItem* onlyRow() const {
+        const std::vector<BTItem*> found = rows();
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+
+    ReaderLayer* page = nullptr;
+};
+
+TEST_F(ScannerList, AScanWindowListsEachNamedScannerOnce) {
+    addScanner("U-null", "null");
+    addScanner("U-NULL", "NULL");
+    addScanner("U-Null", "Null");
+    addScanner("U-alpha", "Alpha");
+    refresh();
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"Null", "Alpha"}));
+    for (BTItem* row : rows()) {
+        EXPECT_FALSE(row->connectBtn->isBright());
+        EXPECT_EQ(row->bluetoothIcon->getColor(), kGrey);
+    }
+
+    // The phone's Bluetooth off and on again: the link manager forgets its
+    // scanners and finds them anew, the list keeps one row each.
+    radio->setPhoneBluetooth(false);
+    radio->setPhoneBluetooth(true);
+    run(0.5f);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"Null", "Alpha"}));
+}
+
+TEST_F(ScannerList, AScanWindowTurnsTheRefreshButtonForTenSeconds) {
+    addScanner("U-1", "One");
+    const int scansBefore = radio->startScanCalls();
+    refresh();
+    EXPECT_EQ(radio->startScanCalls(), scansBefore + 1);
+    EXPECT_TRUE(page->isSpinning);
+    EXPECT_GT(refreshButton()->getNumberOfRunningActions(), 0U);
+
+    run(9.0f);
+    EXPECT_TRUE(radio->isScanning());
+    run(1.0f);
+    EXPECT_FALSE(radio->isScanning());
+    EXPECT_FALSE(page->isSpinning);
+    EXPECT_FALSE(page->isUpdating);
+    EXPECT_EQ(refreshButton()->getNumberOfRunningActions(), 0U);
+}
+
+TEST_F(ScannerList, ASecondPressWhileTheMarkIsSetStartsNothing) {
+    addScanner("U-1", "One");
+    const int scansBefore = radio->startScanCalls();
+    // Two presses within one frame: the mark of the first holds.
+    ASSERT_TRUE(click(refreshButton()));
+    ASSERT_TRUE(click(refreshButton()));
+    EXPECT_EQ(radio->startScanCalls(), scansBefore + 1);
+    run(0.5f);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"One"}));
+}
+
+TEST_F(ScannerList, PullingTheListDownRestartsTheScanEveryFrameItIsHeld) {
+    addScanner("U-1", "One");
+    refresh();
+    const engine::Vec2 top{360, 900};
+
+    // 80 units is not enough.
+    int scans = radio->startScanCalls();
+    drag(top, engine::Vec2{360, 820});
+    run(1.0f);
+    EXPECT_EQ(radio->startScanCalls(), scans);
+
+    // Held 150 units down for three frames: three new windows.
+    drag(top, engine::Vec2{360, 750}, 5, false);
+    scans = radio->startScanCalls();
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(radio->startScanCalls(), scans + 3);
+    EXPECT_TRUE(page->isSpinning);
+
+    // Released, the list bounces back: the frame of the release may still
+    // find it beyond the limit, and then the mark holds until the bounce
+    // has ended.
+    lift(engine::Vec2{360, 750});
+    scans = radio->startScanCalls();
+    run(1.0f);
+    EXPECT_LE(radio->startScanCalls(), scans + 1);
+    scans = radio->startScanCalls();
+    run(1.0f);
+    EXPECT_EQ(radio->startScanCalls(), scans);
+    EXPECT_FALSE(page->isUpdating);
+    run(0.5f);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"One"}));
+}
+
+TEST_F(ScannerList, ConnectingShowsTheScannerAloneWithColouredSymbols) {
+    addScanner("U-1", "One");
+    addScanner("U-2", "Two");
+    refresh();
+    ASSERT_EQ(rows().size(), 2U);
+
+    ASSERT_TRUE(click(rows()[1]->connectBtn));
+    run(0.5f);
+    BTItem* row = onlyRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->uuid, "U-2");
+    EXPECT_EQ(row->nameText->getString(), "Two");
+    EXPECT_TRUE(row->connectBtn->isBright());
+    EXPECT_EQ(row->bluetoothIcon->getColor(), kBlue);
+    EXPECT_EQ(row->getChildByName("img_MemoryCard")->getColor(), kGreen);
+    for (engine::Node* part : row->getChildByName("battery")->getChildren()) {
+        EXPECT_EQ(part->getColor(), kGreen) << part->getName();
+    }
+    EXPECT_TRUE(page->isConnected);
+    EXPECT_FALSE(page->isSpinning);
+    EXPECT_FALSE(radio->isScanning());
+
+    // Scanners found meanwhile get no row.
+    addScanner("U-3", "Three");
+    run(0.5f);
+    EXPECT_EQ(rows().size(), 1U);
+
+    // The row's button again: disconnected on the user's request, a new
+    // scan window with every scanner, and the not-connected dialog.
+    ASSERT_TRUE(click(onlyRow()->connectBtn));
+    run(0.5f);
+    EXPECT_FALSE(page->isConnected);
+    EXPECT_EQ(BLEHandler::getInstance()->getHaveConnectedUUID(), "");
+    EXPECT_EQ(rows().size(), 3U);
+    EXPECT_EQ(childrenNamed("warnningScene").size(), 1U);
+}
+
+TEST_F(ScannerList, BatteryAndMemoryReportsColourTheRowAndWarn) {
+    sim::SimulatedScanner& scanner = addScanner("U-1", "One");
+    refresh();
+    ASSERT_TRUE(click(onlyRow()->connectBtn));
+    run(0.5f);
+    BTItem* row = onlyRow();
+    ASSERT_NE(row, nullptr);
+    auto* bar = dynamic_cast<engine::LoadingBar*>(
+        row->getChildByName("battery")->getChildByName("LoadingBar"));
+    ASSERT_NE(bar, nullptr);
+
+    BLESender::getInstance()->sendGetBatteryLevel("U-1");
+    run(0.5f);
+    EXPECT_FLOAT_EQ(bar->getPercent(), 87.0f);
+    EXPECT_EQ(bar->getColor(), kGreen);
+    EXPECT_TRUE(childrenNamed("WARNNING_action").empty());
+
+    // Every low report opens a dialog of its own.
+    scanner.runBatteryLow(15);
+    run(0.5f);
+    scanner.sendBatteryLowWarning(14);
+    run(0.5f);
+    EXPECT_FLOAT_EQ(bar->getPercent(), 14.0f);
+    EXPECT_EQ(bar->getColor(), kLowRed);
+    const std::vector<engine::Node*> lowDialogs = childrenNamed("WARNNING_action");
+    ASSERT_EQ(lowDialogs.size(), 2U);
+    EXPECT_EQ(dynamic_cast<engine::Text*>(lowDialogs[0]->getChildByName("Text_2"))->getString(),
+              text("BatteryWarnning"));
+
+    // A full memory: one dialog however often it is reported, and the
+    // requests waiting for the scanner are dropped.
+    BLESender::getInstance()->sendGetBTAddress("U-1");
+    BLESender::getInstance()->sendGetBTPinCode("U-1");
+    scanner.runMemoryFull();
+    scanner.sendMemoryFullWarning();
+    run(0.5f);
+    EXPECT_EQ(childrenNamed("WANNING_NAME").size(), 1U);
+    EXPECT_EQ(row->getChildByName("img_MemoryCard")->getColor(), kFullRed);
+    EXPECT_EQ(BLESender::getInstance()->getQueueMode(), 0);
+}
+
+TEST_F(ScannerList, ALostLinkOpensANewWindowAndTheDialogThatClearsTheBusyMark) {
+    sim::SimulatedScanner& scanner = addScanner("U-1", "One");
+    refresh();
+    ASSERT_TRUE(click(onlyRow()->connectBtn));
+    run(0.5f);
+    ASSERT_TRUE(page->isConnected);
+
+    const int scans = radio->startScanCalls();
+    scanner.powerOff();
+    run(0.5f);
+    EXPECT_FALSE(page->isConnected);
+    EXPECT_GT(radio->startScanCalls(), scans);
+    EXPECT_TRUE(page->isSpinning);
+    EXPECT_TRUE(rows().empty());
+    const std::vector<engine::Node*> dialogs = childrenNamed("warnningScene");
+    ASSERT_EQ(dialogs.size(), 1U);
+    auto* ok = dynamic_cast<engine::Button*>(dialogs[0]->getChildByName("Btn_Cancel"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->getTitleText(), "OK");
+    EXPECT_EQ(dynamic_cast<engine::Text*>(dialogs[0]->getChildByName("Text_2"))->getString(),
+              text("ConnectStateNo"));
+    // Whatever made the app busy, the dialog's button ends it.
+    mainScene()->isWaiting = true;
+    ASSERT_TRUE(click(ok));
+    EXPECT_FALSE(mainScene()->isWaiting);
+    EXPECT_TRUE(childrenNamed("warnningScene").empty());
+
+    // Switched on again within the window, the scanner connected last is
+    // connected again; its connection closes a not-connected dialog.
+    ReaderLayer::disconnectWarnning();
+    scanner.powerOn();
+    run(1.0f);
+    EXPECT_TRUE(page->isConnected);
+    ASSERT_NE(onlyRow(), nullptr);
+    EXPECT_TRUE(onlyRow()->connectBtn->isBright());
+    EXPECT_TRUE(childrenNamed("warnningScene").empty());
+}
+
+TEST_F(ScannerList, ARefusedFrameShowsOneNotConnectedDialog) {
+    // A message dialog and an older not-connected dialog are closed first.
+    ReaderLayer::disconnectWarnning();
+    if (WarnningView* other = WarnningView::createWarnningView("Public/SuccessPop.csb")) {
+        mainScene()->addChild(other, MainScene::kDialogZOrder);
+    }
+    BLESender::getInstance()->sendGetBatteryLevel("nobody-there");
+    EXPECT_EQ(childrenNamed("warnningScene").size(), 1U);
+    EXPECT_TRUE(childrenNamed("WARNNING_action").empty());
+}
+
+TEST_F(ScannerList, ReportsInTheBackgroundAreDropped) {
+    addScanner("U-1", "One");
+    refresh();
+    app().onEnterBackground();
+    addScanner("U-2", "Two");
+    BLEHandler::getInstance()->connectDevice("U-1");
+    run(0.5f);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"One"}));
+    EXPECT_FALSE(page->isConnected);
+    EXPECT_FALSE(onlyRow()->connectBtn->isBright());
+}
+
+TEST_F(ScannerList, BackInTheForegroundAConnectedScannerStaysAloneAndTheScanStops) {
+    addScanner("U-1", "One");
+    addScanner("U-2", "Two");
+    refresh();
+    ASSERT_TRUE(click(rows()[0]->connectBtn));
+    run(0.5f);
+    ASSERT_TRUE(page->isConnected);
+
+    app().onEnterBackground();
+    run(1.0f);
+    const int scans = radio->startScanCalls();
+    app().onEnterForeground();
+    // The foreground always starts a scan; the clean-up inside it reports
+    // the connected scanner again, which stops it at once.
+    EXPECT_EQ(radio->startScanCalls(), scans + 1);
+    EXPECT_FALSE(radio->isScanning());
+    EXPECT_FALSE(page->isSpinning);
+    run(0.5f);
+    BTItem* row = onlyRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->uuid, "U-1");
+    EXPECT_TRUE(row->connectBtn->isBright());
+    EXPECT_FALSE(radio->isScanning());
+}
+
+}  // namespace
+
+namespace {
+
+// Before the app starts, the scanner connected last is remembered; the link
+// manager reconnects it on the first scan, before the list exists.
+class ScannerListAtStart : public pages_test::AppTest {};
+
+TEST_F(ScannerListAtStart, AScannerConnectedBeforeTheListIsMadeIsItsOnlyRow) {
+    engine::SettingsStore::getInstance()->setStringForKey(BLEHandler::kHaveConnectedUUIDKey, "U-2");
+    addScanner("U-1", "One");
+    addScanner("U-2", "Two");
+    if (!startApp()) {
+        GTEST_SKIP() << "the app was started by an earlier test of this process";
+    }
+    ReaderLayer* page = ReaderLayer::getInstance();
+    ASSERT_EQ(page->deviceList->getChildrenCount(), 1U);
+    auto* row = dynamic_cast<BTItem*>(page->deviceList->getChildren().front());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->uuid, "U-2");
+    EXPECT_TRUE(row->connectBtn->isBright());
+    EXPECT_TRUE(page->isConnected);
+}
+
+}  // namespace
