@@ -16,7 +16,9 @@
 //
 // Parsers take whole byte frames (start mark, L, code, data, checksum, end
 // mark). They never read past `len`; a frame too short to carry the value
-// its code needs leaves the record as it was and calls nothing.
+// its code needs leaves the record as it was and calls nothing, except a
+// stored-tags reply (0x40, 0x41), which is still reported, with an empty
+// list and the header fields it lacks as 0.
 class BLEReceiver {
   public:
     using SetBack = std::function<void(bool)>;

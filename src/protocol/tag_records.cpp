@@ -94,11 +94,14 @@ void BLEReceiver::ReceiveEightTagData(const std::string& uuid, const unsigned ch
 // The parser, not the frame's code byte, decides how many records are read.
 void BLEReceiver::receiveStoredTags(const std::string& uuid, const unsigned char* frame, int len,
                                     int maxRecords) {
-    const FrameData data(frame, len);
-    if (!data.holds(3))
+    if (frame == nullptr || len < 3)
         return;
-    const int recordNumber = data[0] * 256 + data[1];
-    const int count = data[2];
+    // A reply too short for its header still reaches the page, with an empty
+    // list: the memory page's download is driven by this callback and must
+    // learn that the block came back empty.
+    const FrameData data(frame, len);
+    const int recordNumber = data.holds(2) ? data[0] * 256 + data[1] : 0;
+    const int count = data.holds(3) ? data[2] : 0;
     const int lengthByte = frame[1];
     std::vector<TagData> tags;
     if (lengthByte >= kMinLengthWithRecord) {

@@ -1,5 +1,6 @@
 #include "views/delete_warnning.h"
 
+#include "app/layout_root.h"
 #include "engine/director.h"
 #include "engine/layout/layout_loader.h"
 #include "engine/widgets/button.h"
@@ -8,12 +9,7 @@
 #include "views/warnning_view.h"
 
 DeleteWarnning* DeleteWarnning::createWarnningView() {
-    auto* view =
-        dynamic_cast<DeleteWarnning*>(engine::LayoutLoader::getInstance()->createNode(kLayoutFile));
-    if (view != nullptr) {
-        view->initCsbNode();
-    }
-    return view;
+    return loadLayoutRoot<DeleteWarnning>(kLayoutFile);
 }
 
 void DeleteWarnning::initCsbNode() {

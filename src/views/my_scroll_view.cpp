@@ -10,6 +10,19 @@
 #include "engine/ref.h"
 #include "views/log_item.h"
 
+namespace {
+
+// Room for `count` elements in one step, growing geometrically so that
+// many small batches stay linear in all.
+template <class T>
+void reserveFor(std::vector<T>& values, std::size_t count) {
+    if (values.capacity() < count) {
+        values.reserve(std::max(count, 2 * values.capacity()));
+    }
+}
+
+}  // namespace
+
 MyScrollView* MyScrollView::create() {
     auto* view = new (std::nothrow) MyScrollView();
     if (!view) {
@@ -202,7 +215,7 @@ void MyScrollView::addItems(const std::vector<TagData>& tags, const engine::Size
     if (tags.empty()) {
         return;
     }
-    tagItems_.reserve(tagItems_.size() + tags.size());
+    reserveFor(tagItems_, tagItems_.size() + tags.size());
     for (const TagData& tag : tags) {
         tagItems_.push_back(TagItem{tag, size, nullptr, selectionMode, false, showPosition});
     }
@@ -239,7 +252,7 @@ void MyScrollView::syncRowOffsets() {
     if (rowOffsets_.size() - 1 > tagItems_.size()) {
         rowOffsets_.assign(1, 0.0);
     }
-    rowOffsets_.reserve(tagItems_.size() + 1);
+    reserveFor(rowOffsets_, tagItems_.size() + 1);
     for (std::size_t i = rowOffsets_.size() - 1; i < tagItems_.size(); ++i) {
         rowOffsets_.push_back(rowOffsets_.back() + tagItems_[i].size.height);
     }

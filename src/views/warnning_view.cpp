@@ -1,6 +1,6 @@
 #include "views/warnning_view.h"
 
-#include "engine/layout/layout_loader.h"
+#include "app/layout_root.h"
 #include "engine/widgets/button.h"
 #include "text/language_csv_reader.h"
 #include "views/view_helpers.h"

@@ -12,6 +12,8 @@
 #include "engine/widgets/button.h"
 #include "link/ble_handler.h"
 #include "link/public_ref.h"
+#include "pages/memory/memory_scene.h"
+#include "pages/reader/reader_infos.h"
 #include "text/language_csv_reader.h"
 
 namespace {
@@ -50,6 +52,16 @@ class Session : public ::testing::Test {
             handler()->connectDevice(handler()->devices.front().uuid);
         run(1.0f);
         ASSERT_FALSE(handler()->getConnectedUUID().empty());
+        // A new connection starts the memory page's download and then the
+        // read of the scanner's details; let both end so that only the
+        // traffic a test causes is on the link.
+        const auto busy = [] {
+            return MemoryScene::getInstance()->isDownloading ||
+                   ReaderInfos::getInstance()->isLoading;
+        };
+        for (int i = 0; i < 120 && busy(); ++i)
+            run(0.5f);
+        ASSERT_FALSE(busy());
     }
 };
 

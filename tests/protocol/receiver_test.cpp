@@ -207,10 +207,11 @@ TEST_F(Receiver, ReplyTooShortForItsValueChangesNothing) {
         unsigned char code;
         int dataBytes;  // one fewer than the value needs
     };
-    const Short cases[] = {{0x01, 0}, {0x02, 0}, {0x03, 5},  {0x04, 5}, {0x05, 1},
-                           {0x06, 0}, {0x07, 5}, {0x08, 3},  {0x09, 3}, {0x0A, 0},
-                           {0x0B, 0}, {0x0D, 0}, {0x21, 0},  {0x40, 2}, {0x41, 2},
-                           {0x71, 0}, {0x72, 1}, {0x73, 15}, {0x74, 1}};
+    // Short stored-tags replies (0x40, 0x41) are reported with an empty list
+    // (tag records tests).
+    const Short cases[] = {{0x01, 0}, {0x02, 0}, {0x03, 5}, {0x04, 5},  {0x05, 1}, {0x06, 0},
+                           {0x07, 5}, {0x08, 3}, {0x09, 3}, {0x0A, 0},  {0x0B, 0}, {0x0D, 0},
+                           {0x21, 0}, {0x71, 0}, {0x72, 1}, {0x73, 15}, {0x74, 1}};
     for (const Short& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.code));
         const Bytes data(static_cast<std::size_t>(c.dataBytes), 0x11);

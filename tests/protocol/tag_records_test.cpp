@@ -230,6 +230,30 @@ TEST_F(TagReplies, LengthBelowTwentyYieldsAnEmptyListStillReported) {
     EXPECT_TRUE(replies[0].tags.empty());
 }
 
+TEST_F(TagReplies, ReplyTooShortForItsHeaderIsStillReportedEmpty) {
+    struct Case {
+        unsigned char code;
+        Bytes data;
+        int first;
+        int count;
+    };
+    const Case cases[] = {{0x41, {}, 0, 0},
+                          {0x41, {0x01}, 0, 0},
+                          {0x40, {0x01, 0x2C}, 300, 0},
+                          {0x41, {0x01, 0x2C, 0x05}, 300, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.code) << " with " << c.data.size() << " bytes");
+        replies.clear();
+        deliver(uuid, replyFrame(c.code, c.data));
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].uuid, uuid);
+        EXPECT_EQ(replies[0].code, c.code);
+        EXPECT_EQ(replies[0].first, c.first);
+        EXPECT_EQ(replies[0].count, c.count);
+        EXPECT_TRUE(replies[0].tags.empty());
+    }
+}
+
 TEST_F(TagReplies, RecordsPastTheEndOfTheFrameAreNotRead) {
     // L = 132 announces eight records; the frame holds two and a half.
     Bytes frame = replyFrame(0x41, block(1, 8, 8));

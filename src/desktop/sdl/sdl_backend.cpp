@@ -87,6 +87,47 @@ void SdlBackend::addQuad(const Affine& transform, const Rect& rect, float u0, fl
     }
 }
 
+void SdlBackend::drawQuad(SDL_Texture* texture, const Affine& transform, const Rect& rect, float u0,
+                          float v0, float u1, float v1, SDL_Color color) {
+    // Rectangles that stay rectangles take SDL's copy and fill paths, far
+    // quicker than triangles in the software renderer.
+    if (transform.isAxisAligned() && transform.a > 0 && transform.d > 0) {
+        const SDL_FPoint topLeft =
+            toPixels(transform, Vec2{rect.origin.x, rect.origin.y + rect.size.height});
+        const SDL_FPoint bottomRight =
+            toPixels(transform, Vec2{rect.origin.x + rect.size.width, rect.origin.y});
+        const SDL_FRect target{topLeft.x, topLeft.y, bottomRight.x - topLeft.x,
+                               bottomRight.y - topLeft.y};
+        if (!texture) {
+            SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+            SDL_RenderFillRectF(renderer_, &target);
+            return;
+        }
+        int width = 0;
+        int height = 0;
+        if (SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) == 0) {
+            const auto w = static_cast<float>(width);
+            const auto h = static_cast<float>(height);
+            const SDL_Rect source{static_cast<int>(std::lround(u0 * w)),
+                                  static_cast<int>(std::lround(v0 * h)),
+                                  static_cast<int>(std::lround((u1 - u0) * w)),
+                                  static_cast<int>(std::lround((v1 - v0) * h))};
+            if (source.w > 0 && source.h > 0) {
+                SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+                SDL_SetTextureAlphaMod(texture, color.a);
+                SDL_RenderCopyF(renderer_, texture, &source, &target);
+            }
+            return;
+        }
+    }
+    if (texture) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
+    addQuad(transform, rect, u0, v0, u1, v1, color);
+    flush(texture);
+}
+
 void SdlBackend::flush(SDL_Texture* texture) {
     if (!vertices_.empty()) {
         SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
@@ -125,10 +166,9 @@ void SdlBackend::drawImage(const std::string& image, const Rect& destination, co
     if (!picture) {
         return;
     }
-    addQuad(transform, destination, source.origin.x, source.origin.y,
-            source.origin.x + source.size.width, source.origin.y + source.size.height,
-            vertexColor(tint, opacity));
-    flush(picture);
+    drawQuad(picture, transform, destination, source.origin.x, source.origin.y,
+             source.origin.x + source.size.width, source.origin.y + source.size.height,
+             vertexColor(tint, opacity));
 }
 
 void SdlBackend::drawNineSlice(const std::string& image, const Rect& destination,
@@ -169,10 +209,10 @@ void SdlBackend::drawNineSlice(const std::string& image, const Rect& destination
             if (cell.size.width <= 0 || cell.size.height <= 0) {
                 continue;
             }
-            addQuad(transform, cell, us[column], vs[row + 1], us[column + 1], vs[row], color);
+            drawQuad(picture, transform, cell, us[column], vs[row + 1], us[column + 1], vs[row],
+                     color);
         }
     }
-    flush(picture);
 }
 
 const SdlBackend::TextTexture* SdlBackend::textTexture(const std::string& text,
@@ -224,16 +264,14 @@ void SdlBackend::drawText(const engine::TextLayout& text, const Affine& transfor
         const float width = static_cast<float>(rendered->width) / pixelsPerUnit;
         const float height = static_cast<float>(rendered->height) / pixelsPerUnit;
         const float top = line.origin.y + text.lineHeight;
-        addQuad(transform, Rect{{line.origin.x, top - height}, {width, height}}, 0, 0, 1, 1,
-                vertex);
-        flush(rendered->texture);
+        drawQuad(rendered->texture, transform, Rect{{line.origin.x, top - height}, {width, height}},
+                 0, 0, 1, 1, vertex);
     }
 }
 
 void SdlBackend::fillRect(const Rect& rect, const Affine& transform, const Color4B& color,
                           float opacity) {
-    addQuad(transform, rect, 0, 0, 1, 1, vertexColor(color, opacity));
-    flush(nullptr);
+    drawQuad(nullptr, transform, rect, 0, 0, 1, 1, vertexColor(color, opacity));
 }
 
 void SdlBackend::pushClip(const Rect& worldRect) {

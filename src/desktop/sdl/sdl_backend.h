@@ -14,9 +14,10 @@
 namespace desktop {
 
 // The render backend on an SDL_Renderer: pictures as textures cached by
-// path (PNG and SVG through SDL2_image, SVG at its natural size), quads
-// through SDL_RenderGeometry (so rotated and tinted pictures need no extra
-// pass), nine-slice as one grid of nine quads, text lines rendered by
+// path (PNG and SVG through SDL2_image, SVG at its natural size), rotated
+// quads through SDL_RenderGeometry with the tint in the vertex colours,
+// upright ones through the quicker copy and fill paths, nine-slice as nine
+// quads, text lines rendered by
 // SdlFonts and kept as textures while they are in use.
 class SdlBackend : public engine::RenderBackend {
   public:
@@ -69,6 +70,9 @@ class SdlBackend : public engine::RenderBackend {
     SDL_FPoint toPixels(const engine::Affine& transform, const engine::Vec2& local) const;
     void addQuad(const engine::Affine& transform, const engine::Rect& rect, float u0, float v0,
                  float u1, float v1, SDL_Color color);
+    // One picture part (or, without a texture, a fill) over `rect`.
+    void drawQuad(SDL_Texture* texture, const engine::Affine& transform, const engine::Rect& rect,
+                  float u0, float v0, float u1, float v1, SDL_Color color);
     void flush(SDL_Texture* texture);
     const TextTexture* textTexture(const std::string& text, const std::string& fontName,
                                    int pixelSize);

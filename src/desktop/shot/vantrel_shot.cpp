@@ -131,6 +131,10 @@ int main(int argc, char** argv) {
         status = 2;
     } else {
         scene->addChild(root);
+        // A page fills the window, as its own set-up would size it.
+        if (dynamic_cast<engine::Layer*>(root)) {
+            root->setContentSize(director->getWinSize());
+        }
         engine::LayoutLoader::doLayout(scene);
         LanguageCsvReader::getInstance()->resetLanguage(scene);
         for (int i = 0; i < options.frames; ++i) {

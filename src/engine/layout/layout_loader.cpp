@@ -1,5 +1,8 @@
 #include "engine/layout/layout_loader.h"
 
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -98,9 +101,8 @@ void bindCallbacks(const FileScope& scope) {
     }
 }
 
-Node* loadText(std::string_view text, int fileDepth, Load& load) {
-    const Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded() || !document.is_object()) {
+Node* buildDocument(const Json& document, int fileDepth, Load& load) {
+    if (!document.is_object()) {
         return nullptr;
     }
     FileScope scope;
@@ -111,16 +113,56 @@ Node* loadText(std::string_view text, int fileDepth, Load& load) {
     return root;
 }
 
+// Parsed layout files by full path, so that a row loaded for the thousandth
+// time is neither read nor parsed again. A file whose time or size changed
+// is read afresh.
+struct CachedDocument {
+    std::shared_ptr<const Json> document;
+    std::filesystem::file_time_type modified;
+    std::uintmax_t size = 0;
+};
+
+std::unordered_map<std::string, CachedDocument>& documentCache() {
+    static std::unordered_map<std::string, CachedDocument> cache;
+    return cache;
+}
+
+constexpr std::size_t kMostCachedDocuments = 512;
+
+std::shared_ptr<const Json> parsedDocument(const std::string& path) {
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time(path, error);
+    const std::uintmax_t size = error ? 0 : std::filesystem::file_size(path, error);
+    auto& cache = documentCache();
+    if (!error) {
+        auto found = cache.find(path);
+        if (found != cache.end() && found->second.modified == modified &&
+            found->second.size == size) {
+            return found->second.document;
+        }
+    }
+    auto document = std::make_shared<const Json>(Json::parse(
+        FileUtils::getInstance()->getStringFromFile(path), nullptr, /*allow_exceptions=*/false));
+    if (!error) {
+        if (cache.size() >= kMostCachedDocuments) {
+            cache.clear();
+        }
+        cache.insert_or_assign(path, CachedDocument{document, modified, size});
+    }
+    return document;
+}
+
 Node* loadFile(const std::string& filename, int fileDepth, Load& load) {
     if (fileDepth > LayoutLoader::kMaxFileDepth) {
         return nullptr;
     }
-    FileUtils* files = FileUtils::getInstance();
-    const std::string path = files->fullPathForFilename(filename);
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(filename);
     if (path.empty()) {
         return nullptr;
     }
-    return loadText(files->getStringFromFile(path), fileDepth, load);
+    // Held for the build: a nested load may replace the cache entry.
+    const std::shared_ptr<const Json> document = parsedDocument(path);
+    return buildDocument(*document, fileDepth, load);
 }
 
 void layoutBelow(Node* node, bool onlyWhereParentResized) {
@@ -174,11 +216,16 @@ Node* LayoutLoader::createNode(const std::string& filename) {
 
 Node* LayoutLoader::createNodeFromText(std::string_view text) {
     Load load{this, 0};
-    Node* root = loadText(text, 0, load);
+    const Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    Node* root = buildDocument(document, 0, load);
     if (root) {
         doLayout(root);
     }
     return root;
+}
+
+void LayoutLoader::clearCache() {
+    documentCache().clear();
 }
 
 void LayoutLoader::doLayout(Node* node) {

@@ -37,6 +37,9 @@ class LayoutLoader {
     Node* createNode(const std::string& filename);
     // The same from layout text.
     Node* createNodeFromText(std::string_view text);
+    // Parsed files are kept and used again while their time and size stay
+    // the same; this forgets them all.
+    static void clearCache();
 
     // Applies the layout rules of every node below `node`, parents first.
     static void doLayout(Node* node);

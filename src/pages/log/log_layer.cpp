@@ -1,15 +1,274 @@
 #include "pages/log/log_layer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "app/layout_root.h"
+#include "app/main_scene.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/widgets/button.h"
+#include "pages/log/stored_log.h"
+#include "pages/memory/csv_export.h"
+#include "pages/memory/memory_scene.h"
+#include "pages/memory/share_file.h"
+#include "pages/result_dialogs.h"
+#include "protocol/ble_receiver.h"
+#include "text/language_csv_reader.h"
+#include "views/log_item.h"
+#include "views/my_scroll_view.h"
+#include "views/view_helpers.h"
+#include "views/warnning_view.h"
 
 namespace {
-LOGLayer* instance = nullptr;
+
+// The list sits between the header band and the tab bar.
+constexpr float kListBottom = 130.0f;
+constexpr float kHeaderHeight = 132.0f;
+
+std::vector<LOGItem*> shownRows(MyScrollView* list) {
+    std::vector<LOGItem*> rows;
+    for (engine::Node* child : list->getChildren()) {
+        if (auto* row = dynamic_cast<LOGItem*>(child)) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
 }
 
+}  // namespace
+
 LOGLayer* LOGLayer::getInstance() {
+    static LOGLayer* instance = nullptr;
     return loadSingletonPage(instance, kLayoutFile);
 }
 
 void LOGLayer::initCsbNode() {
     RFLayer::initCsbNode();
+
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    list = MyScrollView::create();
+    list->setContentSize({window.width, window.height - kListBottom - kHeaderHeight});
+    list->setPosition(0, kListBottom);
+    list->setOrder(1);
+    addChild(list);
+
+    engine::Node* top = getChildByName("TOP");
+    if (top != nullptr) {
+        sendButton = dynamic_cast<engine::Button*>(top->getChildByName("Btn_send"));
+        deleteButton = dynamic_cast<engine::Button*>(top->getChildByName("Btn_delete"));
+        allButton = dynamic_cast<engine::Button*>(top->getChildByName("Btn_All"));
+    }
+    if (allButton != nullptr) {
+        allButton->setVisible(false);
+        allButton->setBright(false);
+        allButton->addClickEventListener([this](engine::Node* /*sender*/) { onAllPressed(); });
+    }
+    if (sendButton != nullptr) {
+        sendButton->addClickEventListener([this](engine::Node* /*sender*/) { onSendPressed(); });
+    }
+    if (deleteButton != nullptr) {
+        deleteButton->addClickEventListener(
+            [this](engine::Node* /*sender*/) { onDeletePressed(); });
+    }
+    list->addTouchEventListener(
+        [this](engine::Node* /*sender*/, engine::Widget::TouchEventType type) {
+            onListTouch(static_cast<int>(type));
+        });
+
+    initDataFromFile();
+    listenForLiveTags();
+}
+
+void LOGLayer::listenForLiveTags() {
+    BLEReceiver::getInstance()->setTagDatBack(
+        [this](std::string /*uuid*/, TagData tag) { onLiveTag(tag); });
+}
+
+void LOGLayer::initDataFromFile() {
+    std::vector<TagData> tags = stored_log::readAll();
+    for (TagData& tag : tags) {
+        tag.rowNumber = nextRowNumber++;
+    }
+    list->addItems(tags, LOGItem::getSize(), false, true);
+}
+
+void LOGLayer::writeToFile(TagData tag) {
+    stored_log::append(tag);
+}
+
+void LOGLayer::saveDataWithScrollviewList(MyScrollView* rows) {
+    std::vector<TagData> tags;
+    tags.reserve(rows->getTagItemCount());
+    for (const TagItem& item : rows->getTagItems()) {
+        tags.push_back(item.tag);
+    }
+    stored_log::replace(tags);
+}
+
+bool LOGLayer::isSelecting() const {
+    return allButton != nullptr && allButton->isVisible();
+}
+
+void LOGLayer::onLiveTag(TagData tag) {
+    tag.rowNumber = nextRowNumber++;
+    list->addItem(tag, LOGItem::getSize(), isSelecting(), true);
+    writeToFile(tag);
+    MemoryScene::getInstance()->readNewTag(tag);
+}
+
+void LOGLayer::onDeletePressed() {
+    MainScene* scene = MainScene::getInstance();
+    if (scene->isWaiting) {
+        return;
+    }
+    const std::vector<LOGItem*> rows = shownRows(list);
+    if (rows.empty()) {
+        noDataWarnning();
+        return;
+    }
+    if (!isSelecting()) {
+        enterSelection();
+        return;
+    }
+    const bool anySelected =
+        std::any_of(rows.begin(), rows.end(), [](LOGItem* row) { return row->isSelected(); });
+    if (!anySelected) {
+        leaveSelection();
+        scene->isWaiting = false;
+        showNormalButtons();
+        return;
+    }
+    deleteButton->setEnabled(false);
+    WarnningView* confirmation = WarnningView::createWarnningView(kConfirmLayout);
+    if (confirmation == nullptr) {
+        return;
+    }
+    view_helpers::placeAtWindowCentre(confirmation);
+    addChild(confirmation);
+    LanguageCsvReader::getInstance()->resetLanguage(confirmation);
+    scene->isWaiting = true;
+    confirmation->callBack = [this](bool confirmed) { onConfirmation(confirmed); };
+}
+
+void LOGLayer::enterSelection() {
+    for (LOGItem* row : shownRows(list)) {
+        row->startSelect(true);
+    }
+    // Rows off screen too, so that none starts out selected when it shows.
+    for (TagItem& item : list->getTagItems()) {
+        item.selectionMode = true;
+        item.selected = false;
+    }
+    allButton->setVisible(true);
+    allButton->setBright(false);
+    deleteButton->setBright(false);
+}
+
+void LOGLayer::leaveSelection() {
+    for (LOGItem* row : shownRows(list)) {
+        row->startSelect(false);
+    }
+    for (TagItem& item : list->getTagItems()) {
+        item.selectionMode = false;
+    }
+}
+
+void LOGLayer::showNormalButtons() {
+    if (deleteButton != nullptr) {
+        deleteButton->setBright(true);
+        deleteButton->setEnabled(true);
+    }
+    if (allButton != nullptr) {
+        allButton->setVisible(false);
+    }
+}
+
+void LOGLayer::onConfirmation(bool confirmed) {
+    if (confirmed) {
+        engine::FileUtils::getInstance()->removeFile(getSaveFile());
+        deleteWaitting();
+    } else {
+        leaveSelection();
+        MainScene::getInstance()->isWaiting = false;
+    }
+    showNormalButtons();
+}
+
+void LOGLayer::onAllPressed() {
+    const bool select = !allButton->isBright();
+    for (LOGItem* row : shownRows(list)) {
+        row->selectIt(select);
+    }
+    for (TagItem& item : list->getTagItems()) {
+        item.selected = select;
+    }
+    allButton->setBright(select);
+}
+
+void LOGLayer::onListTouch(int type) {
+    const auto event = static_cast<engine::Widget::TouchEventType>(type);
+    if (event == engine::Widget::TouchEventType::Began) {
+        draggedMark = 0;
+        dragStart = list->getInnerContainerPosition();
+    } else if (event == engine::Widget::TouchEventType::Moved) {
+        const float moved = std::fabs(list->getInnerContainerPosition().y - dragStart.y);
+        if (moved > kDragDistance) {
+            draggedMark = 1;
+        }
+    }
+}
+
+void LOGLayer::deleteWaitting() {
+    result_dialogs::showBusy();
+    schedule([this](float /*dt*/) { onDeleteWaitOver(); }, kDeleteWait, 1, kDeleteWait,
+             kDeleteTimerKey);
+}
+
+void LOGLayer::onDeleteWaitOver() {
+    result_dialogs::closeBusyAndMessage();
+    deleteSelectItems(true);
+    result_dialogs::showSuccess();
+}
+
+void LOGLayer::deleteSelectItems(bool remove) {
+    list->removeAllChildren();
+    if (remove) {
+        list->removeTagItemsIf([](const TagItem& item) { return item.selected; });
+        list->resetInnerS();
+        nextRowNumber = static_cast<int>(list->getTagItemCount()) + 1;
+        scheduleOnce([this](float /*dt*/) { saveDataWithScrollviewList(list); }, kSaveDelay,
+                     kSaveTimerKey);
+    }
+    int row = 1;
+    for (TagItem& item : list->getTagItems()) {
+        item.tag.rowNumber = row++;
+        item.selectionMode = false;
+    }
+    MainScene::getInstance()->isWaiting = false;
+    showNormalButtons();
+}
+
+void LOGLayer::onSendPressed() {
+    if (MainScene::getInstance()->isWaiting) {
+        return;
+    }
+    if (!saveToCsvFile()) {
+        noDataWarnning();
+        return;
+    }
+    ShareFile::ShareFileFile(getSaveFile(), [](bool /*shared*/) {});
+}
+
+void LOGLayer::noDataWarnning() {
+    result_dialogs::showNoData();
+}
+
+std::string LOGLayer::getSaveFile() {
+    return csv_export::logSaveFile();
+}
+
+bool LOGLayer::saveToCsvFile() {
+    return csv_export::writeLogFile(getSaveFile());
 }

@@ -1,28 +1,85 @@
 #pragma once
 
+#include <string>
+
 #include "engine/types.h"
+#include "protocol/tag_data.h"
 #include "views/csb_reader.h"
 #include "views/rf_layer.h"
 
 class MyScrollView;
 
-// The tag log, root page of the tab "Btn_LOG" and the first page shown
-// ("LOG/Layer.csb").
+namespace engine {
+class Button;
+}
+
+// The tag log ("LOG/Layer.csb"), the page shown at start-up: every tag read
+// live, newest on top, kept in the settings store across restarts, passed on
+// to the memory page; rows can be selected and deleted, and the stored log
+// exported as "RFIDLOG.csv".
+//
+// The delete function's state lives in the header's buttons: "Btn_delete"
+// bright and "Btn_All" hidden is normal mode; "Btn_delete" dim and "Btn_All"
+// shown is selection mode; "Btn_delete" disabled while the confirmation is
+// open.
 class LOGLayer : public RFLayer {
   public:
     using CsbReader = CsbReaderFor<LOGLayer>;
     static constexpr const char* kLayoutFile = "LOG/Layer.csb";
+    static constexpr const char* kConfirmLayout = "LOG/Warning.csb";
+    static constexpr const char* kDeleteTimerKey = "删除计时器";
+    static constexpr const char* kSaveTimerKey = "DelayToSaveData";
+    static constexpr float kDeleteWait = 0.5f;
+    static constexpr float kSaveDelay = 0.1f;
+    // A touch that moves the list further than this is a scroll, not a tap.
+    static constexpr float kDragDistance = 20.0f;
 
     static LOGLayer* getInstance();
 
     void initCsbNode() override;
+    // Makes this page the receiver of the tags read live (done by
+    // `initCsbNode()`).
+    void listenForLiveTags();
+    // One row per complete stored record, numbered from 1 in stored order.
+    void initDataFromFile();
+    // Appends one record to the stored log.
+    void writeToFile(TagData tag);
+    // Replaces the stored log by every row of `list`, in list order.
+    void saveDataWithScrollviewList(MyScrollView* list);
+    // Takes the shown rows off the list; with `remove`, drops the selected
+    // rows and stores the rest 0.1 s later. Leaves selection mode.
+    void deleteSelectItems(bool remove);
+    // The short busy wait before the selected rows go.
+    void deleteWaitting();
+    void noDataWarnning();
+    std::string getSaveFile();
+    // The log export from the stored log; false when the log is empty.
+    bool saveToCsvFile();
 
-    // 1 once the current touch has dragged the list: a row tap is ignored.
+    // 1 once the current touch has scrolled the list: row taps are ignored.
     int getDraggedMark() const { return draggedMark; }
+    MyScrollView* getList() const { return list; }
+    int getNextRowNumber() const { return nextRowNumber; }
+    bool isSelecting() const;
 
-  protected:
-    MyScrollView* list = nullptr;  // a child of the page
+  private:
+    void onLiveTag(TagData tag);
+    void onDeletePressed();
+    void onAllPressed();
+    void onSendPressed();
+    void onListTouch(int type);
+    void enterSelection();
+    void leaveSelection();
+    void showNormalButtons();
+    void onConfirmation(bool confirmed);
+    void onDeleteWaitOver();
+
+    MyScrollView* list = nullptr;
     engine::Vec2 dragStart;
     int draggedMark = 0;
     int nextRowNumber = 1;
+
+    engine::Button* sendButton = nullptr;
+    engine::Button* deleteButton = nullptr;
+    engine::Button* allButton = nullptr;
 };

@@ -1,33 +1,320 @@
 #include "pages/memory/memory_scene.h"
 
+#include <algorithm>
+#include <span>
+#include <utility>
+
 #include "app/layout_root.h"
+#include "app/main_scene.h"
+#include "engine/director.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/text.h"
+#include "link/ble_handler.h"
+#include "pages/memory/csv_export.h"
+#include "pages/memory/download_progress.h"
+#include "pages/memory/memory_top.h"
+#include "pages/memory/share_file.h"
+#include "pages/reader/reader_infos.h"
+#include "pages/result_dialogs.h"
+#include "protocol/ble_receiver.h"
+#include "protocol/ble_sender.h"
+#include "text/language_csv_reader.h"
+#include "views/delete_warnning.h"
+#include "views/log_item.h"
+#include "views/my_scroll_view.h"
 
 namespace {
-MemoryScene* instance = nullptr;
+
+constexpr float kListBottom = 130.0f;
+constexpr float kHeaderHeight = 132.0f;
+constexpr const char* kProgressLabel = "Text_Progress";
+
+bool sameReadTime(const TagData& a, const TagData& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+           a.minute == b.minute && a.second == b.second;
 }
 
+}  // namespace
+
 MemoryScene* MemoryScene::getInstance() {
+    static MemoryScene* instance = nullptr;
     return loadSingletonPage(instance, kLayoutFile);
 }
 
 void MemoryScene::initCsbNode() {
     RFLayer::initCsbNode();
+    BLEReceiver::getInstance();
+
+    top = dynamic_cast<MemoryTop*>(getChildByName("TOP"));
+    if (top != nullptr) {
+        top->initCsbNode();
+        top->setBtnBack([this] { onDeletePressed(); });
+        if (auto* send = dynamic_cast<engine::Button*>(top->getChildByName("Btn_send"))) {
+            send->addClickEventListener([this](engine::Node* /*sender*/) { onSendPressed(); });
+        }
+        progressLabel = dynamic_cast<engine::Text*>(top->getChildByName(kProgressLabel));
+    }
+    hideProgress();
+
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    list = MyScrollView::create();
+    list->setContentSize({window.width, window.height - kListBottom - kHeaderHeight});
+    list->setPosition(0, kListBottom);
+    list->setIsOneByOne(false);
+    list->setOrder(1);
+    addChild(list);
+    rowCount = 0;
 }
 
 void MemoryScene::onEnter() {
     RFLayer::onEnter();
+    scannerId = BLEHandler::getInstance()->getConnectedUUID();
+    if (!scannerId.empty() && !ReaderInfos::getInstance()->isLoading) {
+        getTags();
+    }
 }
 
-void MemoryScene::connectedOfUUID(std::string /*id*/) {}
-
-void MemoryScene::getTags() {}
-
-void MemoryScene::readNewTag(TagData& /*tag*/) {}
-
-bool MemoryScene::checkIn(TagData& /*tag*/) {
-    return false;
+void MemoryScene::connectedOfUUID(std::string id) {
+    scannerId = std::move(id);
+    forgetRows();
+    rowCount = 0;
+    isDownloading = false;
+    hideProgress();
+    getTags();
 }
 
-void MemoryScene::noDataWarnning() {}
+void MemoryScene::getTags() {
+    if (isDownloading) {
+        return;
+    }
+    BLESender::getInstance()->sendGetLastTagNumber(scannerId, [this](bool ok) {
+        if (!ok) {
+            BLESender::getInstance()->resetQueues();
+            isDownloading = false;
+            ReaderInfos::getInstance()->isLoading = false;
+            hideProgress();
+        }
+    });
+    ReaderInfos::getInstance()->isLoading = true;
+    BLEReceiver* receiver = BLEReceiver::getInstance();
+    receiver->setGetTagNumBack([this](int count) { onTagCount(count); });
+    receiver->setGetSomeTagsBack([this](std::string id, unsigned char /*code*/, int /*first*/,
+                                        int /*count*/,
+                                        std::vector<TagData> tags) { onStoredTags(id, tags); });
+}
 
-void MemoryScene::deleteWaitting() {}
+void MemoryScene::onTagCount(int count) {
+    ReaderInfos* infos = ReaderInfos::getInstance();
+    if (rowCount >= count) {
+        infos->isLoading = false;
+        if (count == 0 && !infos->hasRequestedInfos) {
+            infos->getDeviceInfos();
+        }
+        return;
+    }
+    if (isDownloading) {
+        infos->isLoading = false;
+        return;
+    }
+    isDownloading = true;
+    showProgress(count);
+    requestBlock(scannerId);
+}
+
+void MemoryScene::requestBlock(const std::string& id) {
+    // A block that gets no reply ends the download instead of leaving it
+    // marked as running for good.
+    BLESender::getInstance()->sendGetEightTagData(id, rowCount + 1, [this](bool ok) {
+        if (!ok) {
+            abandonDownload();
+        }
+    });
+}
+
+void MemoryScene::onStoredTags(const std::string& id, const std::vector<TagData>& tags) {
+    // A block that turns up after its download ended (lost, then late) is
+    // not added: the next download fetches those records in order.
+    if (!isDownloading) {
+        return;
+    }
+    const int stored = BLEReceiver::getInstance()->getScanner(id)->lastTagNumber;
+    if (tags.empty() && rowCount < stored) {
+        // Asking for the same block again could go on for ever.
+        abandonDownload();
+        return;
+    }
+    for (const TagData& tag : tags) {
+        addRow(tag);
+    }
+    if (rowCount < stored) {
+        showProgress(stored);
+        requestBlock(id);
+        return;
+    }
+    finishDownload();
+}
+
+void MemoryScene::abandonDownload() {
+    isDownloading = false;
+    ReaderInfos::getInstance()->isLoading = false;
+    hideProgress();
+}
+
+void MemoryScene::finishDownload() {
+    isDownloading = false;
+    hideProgress();
+    addPendingTags();
+    ReaderInfos* infos = ReaderInfos::getInstance();
+    infos->isLoading = false;
+    if (!infos->hasRequestedInfos) {
+        infos->getDeviceInfos();
+    }
+}
+
+void MemoryScene::addRow(TagData tag) {
+    rowCount += 1;
+    tag.rowNumber = rowCount;
+    list->addItem(tag, LOGItem::getSize(), false, false);
+}
+
+void MemoryScene::addPendingTags() {
+    std::vector<TagData> pending = std::move(pendingTags);
+    pendingTags.clear();
+    for (TagData& tag : pending) {
+        if (!checkIn(tag)) {
+            addRow(tag);
+        }
+    }
+}
+
+void MemoryScene::readNewTag(TagData& tag) {
+    if (!BLEReceiver::getInstance()->getScanner(scannerId)->writeEnable) {
+        return;
+    }
+    if (isDownloading) {
+        pendingTags.push_back(tag);
+        return;
+    }
+    addPendingTags();
+    addRow(tag);
+}
+
+bool MemoryScene::checkIn(TagData& tag) {
+    // The newest rows, whether or not they have a row node yet: right after a
+    // block has been added the list has not made any.
+    const std::span<const TagItem> items = std::as_const(*list).getTagItems();
+    const std::size_t newest = std::min(items.size(), static_cast<std::size_t>(kCheckInRows));
+    return std::any_of(items.end() - static_cast<std::ptrdiff_t>(newest), items.end(),
+                       [&tag](const TagItem& item) { return sameReadTime(item.tag, tag); });
+}
+
+void MemoryScene::forgetRows() {
+    list->clearTagItems();
+}
+
+void MemoryScene::showProgress(int total) {
+    if (progressLabel == nullptr) {
+        return;
+    }
+    const std::string pattern =
+        LanguageCsvReader::getInstance()->getLanguageTextByID(download_progress::kTextId);
+    progressLabel->setString(download_progress::progressText(pattern, rowCount, total));
+    progressLabel->setVisible(true);
+}
+
+void MemoryScene::hideProgress() {
+    if (progressLabel != nullptr) {
+        progressLabel->setVisible(false);
+    }
+}
+
+void MemoryScene::onDeletePressed() {
+    if (list->getTagItemCount() == 0) {
+        noDataWarnning();
+        return;
+    }
+    DeleteWarnning* dialog = DeleteWarnning::createWarnningView();
+    if (dialog == nullptr) {
+        return;
+    }
+    dialog->setPosition(0, 0);
+    LanguageCsvReader::getInstance()->resetLanguage(dialog);
+    addChild(dialog);
+    MainScene::getInstance()->isWaiting = true;
+    dialog->callBack = [this](DeleteType choice) { onDeleteChoice(static_cast<int>(choice)); };
+}
+
+void MemoryScene::onDeleteChoice(int choice) {
+    switch (static_cast<DeleteType>(choice)) {
+        case DeleteType::Cancel:
+            break;
+        case DeleteType::DeleteAppData:
+            // The row count stays: the next download starts behind it.
+            forgetRows();
+            result_dialogs::showSuccess();
+            break;
+        case DeleteType::DeleteAll:
+            BLESender::getInstance()->sendEraseAllTagsDataFromMemory(
+                BLEHandler::getInstance()->getConnectedUUID());
+            deleteWaitting();
+            break;
+    }
+    MainScene::getInstance()->isWaiting = false;
+}
+
+void MemoryScene::deleteWaitting() {
+    const std::string erased = BLEHandler::getInstance()->getConnectedUUID();
+    if (erased.empty()) {
+        return;
+    }
+    result_dialogs::showBusy();
+    schedule([this](float /*dt*/) { onEraseTimeOut(); }, kEraseWait, 1, kEraseWait, kEraseTimerKey);
+    BLEReceiver::getInstance()->setDeleteSuccessBack(
+        [this, erased](int value) { onEraseReport(erased, value); });
+}
+
+void MemoryScene::onEraseReport(const std::string& erased, int value) {
+    unschedule(kEraseTimerKey);
+    if (value > 0) {
+        return;
+    }
+    result_dialogs::closeBusyAndMessage();
+    forgetRows();
+    rowCount = 0;
+    BLEReceiver::getInstance()->getScanner(erased)->lastTagNumber = 0;
+    result_dialogs::showSuccess();
+}
+
+void MemoryScene::onEraseTimeOut() {
+    result_dialogs::closeBusyAndMessage();
+    result_dialogs::showFailure();
+}
+
+void MemoryScene::noDataWarnning() {
+    result_dialogs::showNoData();
+}
+
+void MemoryScene::onSendPressed() {
+    if (MainScene::getInstance()->isWaiting) {
+        return;
+    }
+    if (list->getTagItemCount() == 0) {
+        noDataWarnning();
+        return;
+    }
+    std::vector<TagData> tags;
+    tags.reserve(list->getTagItemCount());
+    for (const TagItem& item : list->getTagItems()) {
+        tags.push_back(item.tag);
+    }
+    writeToFile(tags, getSaveFile());
+    ShareFile::ShareFileFile(getSaveFile(), [](bool /*shared*/) {});
+}
+
+std::string MemoryScene::getSaveFile() {
+    return csv_export::memorySaveFile();
+}
+
+void MemoryScene::writeToFile(std::vector<TagData> tags, std::string path) {
+    csv_export::writeMemoryFile(tags, path);
+}

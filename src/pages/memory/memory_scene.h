@@ -7,35 +7,81 @@
 #include "views/csb_reader.h"
 #include "views/rf_layer.h"
 
+class MemoryTop;
 class MyScrollView;
 
-// The scanner's memory, root page of the tab "Btn_Memory"
-// ("Memory/MemoryScene.csb").
+namespace engine {
+class Text;
+}
+
+// The memory page ("Memory/MemoryScene.csb"): the tags stored in the
+// connected scanner, downloaded eight at a time and continued where the last
+// download stopped, newest on top; live reads are added while the scanner
+// stores them. The list can be erased (the app's copy, or the scanner's
+// memory too) and exported as "RFIDMemory.csv". Nothing is kept across app
+// starts.
 class MemoryScene : public RFLayer {
   public:
     using CsbReader = CsbReaderFor<MemoryScene>;
     static constexpr const char* kLayoutFile = "Memory/MemoryScene.csb";
+    static constexpr const char* kEraseTimerKey = "删除计时器";
+    static constexpr float kEraseWait = 10.0f;
+    // Newest rows compared with a live read held back during a download.
+    static constexpr int kCheckInRows = 20;
 
     static MemoryScene* getInstance();
 
     void initCsbNode() override;
+    // Takes the connected scanner and fetches what it stored since the last
+    // download.
     void onEnter() override;
 
-    // A scanner has just connected: the list starts over for it.
+    // A scanner has just connected: its list starts empty and downloads.
     void connectedOfUUID(std::string id);
+    // Starts a download unless one is running.
     void getTags();
-    // A tag the scanner read live.
+    // A tag the scanner read live (from the tag log).
     void readNewTag(TagData& tag);
+    // True when one of the newest rows has the tag's date and time.
     bool checkIn(TagData& tag);
     void noDataWarnning();
+    // Waits up to 10 s for the scanner to report the erase finished.
     void deleteWaitting();
+    std::string getSaveFile();
+    void writeToFile(std::vector<TagData> tags, std::string path);
 
-    // A download is in progress.
+    int getRowCount() const { return rowCount; }
+    MyScrollView* getList() const { return list; }
+    const std::string& getScannerId() const { return scannerId; }
+    const std::vector<TagData>& getPendingTags() const { return pendingTags; }
+
+    // A download runs; the information page reads no details meanwhile.
     bool isDownloading = false;
 
-  protected:
+  private:
+    void onTagCount(int count);
+    void onStoredTags(const std::string& id, const std::vector<TagData>& tags);
+    void requestBlock(const std::string& id);
+    // A block that failed or came back empty: the download stops, keeping
+    // every row fetched, and the next visit resumes after them.
+    void abandonDownload();
+    void finishDownload();
+    void addRow(TagData tag);
+    void addPendingTags();
+    void forgetRows();
+    void showProgress(int total);
+    void hideProgress();
+    void onDeletePressed();
+    void onDeleteChoice(int choice);
+    void onEraseReport(const std::string& erased, int value);
+    void onEraseTimeOut();
+    void onSendPressed();
+
     int rowCount = 0;
-    MyScrollView* list = nullptr;  // a child of the page
-    std::string scannerUUID;
+    MyScrollView* list = nullptr;
+    std::string scannerId;
     std::vector<TagData> pendingTags;
+
+    MemoryTop* top = nullptr;
+    engine::Text* progressLabel = nullptr;
 };

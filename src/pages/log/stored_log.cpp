@@ -1,0 +1,49 @@
+#include "pages/log/stored_log.h"
+
+#include <cstring>
+
+#include "engine/settings_store.h"
+
+namespace stored_log {
+
+namespace {
+
+const unsigned char* bytesOf(const TagData& tag) {
+    return reinterpret_cast<const unsigned char*>(&tag);
+}
+
+}  // namespace
+
+std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes) {
+    std::vector<TagData> tags(bytes.size() / kRecordSize);
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        std::memcpy(&tags[i], bytes.data() + i * kRecordSize, kRecordSize);
+    }
+    return tags;
+}
+
+std::vector<TagData> readAll() {
+    return recordsOf(engine::SettingsStore::getInstance()->getDataForKey(kKey));
+}
+
+bool append(const TagData& tag) {
+    auto* store = engine::SettingsStore::getInstance();
+    if (store->appendDataForKey(kKey, bytesOf(tag), kRecordSize)) {
+        return true;
+    }
+    // The key holds a value of another kind, which reads as no bytes: the
+    // log starts anew with this record, as a rewrite of the whole value would.
+    std::vector<unsigned char> value = store->getDataForKey(kKey);
+    value.insert(value.end(), bytesOf(tag), bytesOf(tag) + kRecordSize);
+    return store->setDataForKey(kKey, value.data(), value.size());
+}
+
+bool replace(const std::vector<TagData>& tags) {
+    std::vector<unsigned char> value(tags.size() * kRecordSize);
+    if (!tags.empty()) {
+        std::memcpy(value.data(), tags.data(), value.size());
+    }
+    return engine::SettingsStore::getInstance()->setDataForKey(kKey, value.data(), value.size());
+}
+
+}  // namespace stored_log

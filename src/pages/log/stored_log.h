@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "protocol/tag_data.h"
+
+// The tag log as kept in the settings store: one byte value under
+// "Reader_tag_data", the 120-byte images of its tags back to back, oldest
+// first, no header. A value whose length is not a multiple of 120 is read up
+// to its last complete record.
+namespace stored_log {
+
+inline constexpr const char* kKey = "Reader_tag_data";
+inline constexpr std::size_t kRecordSize = sizeof(TagData);
+
+// Every complete record of the stored value, in stored order.
+std::vector<TagData> readAll();
+// The complete records of `bytes`.
+std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes);
+
+// Adds one record at the end. The cost does not depend on the log's length;
+// the stored bytes are those of reading the value, appending the record and
+// writing it back.
+bool append(const TagData& tag);
+
+// Replaces the stored value by the records of `tags`, in order.
+bool replace(const std::vector<TagData>& tags);
+
+}  // namespace stored_log
