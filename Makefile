@@ -9,13 +9,9 @@ test: deps
 	cmake --build --preset dev
 	ctest --preset dev
 
-run: deps
-	@if [ -f src/desktop/CMakeLists.txt ]; then \
-	  scripts/run-desktop.sh; \
-	else \
-	  echo "The desktop host is not built yet: there is nothing to run." >&2; \
-	  exit 1; \
-	fi
+# make run ARGS="--lang 1 --size 720x1600" passes options to the app.
+run:
+	@scripts/run-desktop.sh $(ARGS)
 
 bench: deps
 	cmake --preset release

@@ -113,6 +113,38 @@ void BM_ReadWhole(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(count);
 }
 
+// Opening checks the file (SQLite's quick check), which reads every page
+// once: compare with reading the whole log.
+void BM_OpenWithCheck(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::string path;
+    {
+        ScratchStore scratch(records(count));
+        if (!scratch.ok()) {
+            state.SkipWithError("cannot open a scratch store");
+            return;
+        }
+        path = (std::filesystem::temp_directory_path() /
+                ("vantrel-bench-open-" + std::to_string(count) + ".db"))
+                   .string();
+        std::filesystem::remove(path);
+        scratch.store().checkpoint();
+        std::filesystem::copy_file(scratch.store().getPath(), path);
+    }
+    for (auto _ : state) {
+        engine::SettingsStore store(path);
+        if (!store.isOpen() || store.getLastRecovery().happened) {
+            state.SkipWithError("the copy did not open clean");
+            break;
+        }
+    }
+    state.counters["records"] = static_cast<double>(count);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::error_code ignored;
+        std::filesystem::remove(path + suffix, ignored);
+    }
+}
+
 BENCHMARK(BM_Append)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendThenReadWhole)
     ->Arg(1000)
@@ -120,6 +152,7 @@ BENCHMARK(BM_AppendThenReadWhole)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadWhole)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenWithCheck)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     LLVMFuzzerInitialize(nullptr, nullptr);
-    if (size > 256 * 1024)
+    if (size > std::size_t{256} * 1024)
         return 0;
     std::error_code error;
     std::filesystem::remove_all(scratchDir(), error);

@@ -5,6 +5,7 @@
 #include "app/main_scene.h"
 #include "engine/settings_store.h"
 #include "pages/memory/csv_export.h"
+#include "pages/memory/download_progress.h"
 #include "text/language_csv_reader.h"
 #include "views/view_helpers.h"
 #include "views/warnning_view.h"
@@ -12,6 +13,16 @@
 namespace {
 
 constexpr const char* kDialogLayout = "Public/SuccessPop.csb";
+
+// The language table's text with "{0}" standing for the number.
+std::string withCount(std::string pattern, std::size_t count) {
+    const std::string number = download_progress::groupedNumber(static_cast<long long>(count));
+    for (std::size_t at = pattern.find("{0}"); at != std::string::npos;
+         at = pattern.find("{0}", at + number.size())) {
+        pattern.replace(at, 3, number);
+    }
+    return pattern;
+}
 
 }  // namespace
 
@@ -29,7 +40,7 @@ bool showStoreRecoveryNotice(MainScene* scene) {
     const LanguageCsvReader* language = LanguageCsvReader::getInstance();
     dialog->setTitle(language->getLanguageTextByID("StoreDamagedTitle"));
     dialog->setInfo(language->getLanguageTextByID("StoreDamaged") + "\n" +
-                    language->getLanguageTextByID("StoreTagsKept") + " " + std::to_string(kept));
+                    withCount(language->getLanguageTextByID("StoreTagsKept"), kept));
     dialog->setCancelText("OK");
     scene->isWaiting = true;
     dialog->callBack = [](bool) { MainScene::getInstance()->isWaiting = false; };

@@ -102,6 +102,7 @@ class SettingsStore {
     // changing nothing, when the key holds a string or an integer.
     bool appendDataForKey(const std::string& key, const unsigned char* bytes, std::size_t length);
 
+    // False also when the file cannot be read; the read calls above tell.
     bool hasKey(const std::string& key);
     // True when the key holds nothing afterwards, absent before included.
     bool deleteValueForKey(const std::string& key);

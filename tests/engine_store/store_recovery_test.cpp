@@ -381,7 +381,7 @@ TEST_F(StoreRecoveryTest, FailedWritesReturnFalseAndChangeNothing) {
              struct rlimit saved {};
              ::getrlimit(RLIMIT_FSIZE, &saved);
              struct rlimit small = saved;
-             small.rlim_cur = 256 * 1024;
+             small.rlim_cur = rlim_t{256} * 1024;
              ::signal(SIGXFSZ, SIG_IGN);
              EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
              return [saved] {

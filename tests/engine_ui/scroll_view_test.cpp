@@ -168,6 +168,18 @@ TEST_F(ScrollViewTest, EveryMoveOfTheContentIsNoticedWhateverMovedIt) {
     EXPECT_EQ(seen.size(), 2u);
 }
 
+TEST_F(ScrollViewTest, AWheelScrollMovesAtOnceWithinTheLimitsAndStopsAnAutomaticScroll) {
+    list_->setBounceEnabled(true);
+    list_->scrollToPosition(Vec2{0, -700}, 0.5f);
+    list_->scrollBy(100);
+    EXPECT_FALSE(list_->isAutoScrolling());
+    EXPECT_FLOAT_EQ(innerY(), -1300);
+    list_->scrollBy(-500);
+    EXPECT_FLOAT_EQ(innerY(), -1400) << "not past the top, bounce or not";
+    list_->scrollBy(5000);
+    EXPECT_FLOAT_EQ(innerY(), 0) << "not past the bottom";
+}
+
 TEST_F(ScrollViewTest, BounceLetsTheListBePulledAndScrollsBackOnRelease) {
     list_->setBounceEnabled(true);
     dragBy(-150);  // pulled down past the top

@@ -257,7 +257,7 @@ TEST_F(LinkManager, HeldFramesPastTheBoundDropTheOldest) {
     const std::size_t grown = link_test::heapInUse() - before;
     EXPECT_LE(handler_->heldFrames.heldBytes(), HeldFrames::kMaxHeldBytes);
     EXPECT_GT(handler_->heldFrames.heldBytes(), HeldFrames::kMaxHeldBytes - kLength - 8);
-    EXPECT_LT(grown, 2 * HeldFrames::kMaxHeldBytes + 1024 * 1024);
+    EXPECT_LT(grown, 2 * HeldFrames::kMaxHeldBytes + std::size_t{1024} * 1024);
     const std::size_t dropped = handler_->heldFrames.droppedCount();
     EXPECT_GT(dropped, 1000u);
     EXPECT_EQ(handler_->heldFrames.size() + dropped, static_cast<std::size_t>(count));

@@ -152,6 +152,13 @@ TEST_F(TagRowsTest, FramesCreateAndRemoveTheSameRowsAsAWalkOverEveryRow) {
         frame();
         list->setInnerContainerPosition(Vec2{0, top});
         frame();
+        // Onto each edge from either side and back.
+        for (const float edge : ReferenceRows::edgePositions(*list)) {
+            for (const float y : {edge + 1, edge, edge - 1, edge}) {
+                list->setInnerContainerPosition(Vec2{0, y});
+                frame();
+            }
+        }
         list->removeFromParent();
     }
 }

@@ -164,6 +164,26 @@ TEST_F(SettingsPages, LanguageAndFaqOpenANewPageEachTime) {
     EXPECT_EQ(mainScene()->getPageStack().size(), 3U);
 }
 
+TEST_F(SettingsPages, TheFaqShowsEveryQuestionAndAnswerInEachLanguage) {
+    for (int language = 1; language <= 5; ++language) {
+        LanguageCsvReader::setLanguageType(static_cast<ZetLanguageType>(language));
+        clickEntry("FAQ");
+        auto* page = dynamic_cast<FAQLayer*>(currentPage());
+        ASSERT_NE(page, nullptr);
+        for (int n = 1; n <= 9; ++n) {
+            for (const char* kind : {"FAQ_Q", "FAQ_A"}) {
+                const std::string id = kind + std::to_string(n);
+                SCOPED_TRACE(id + " in language " + std::to_string(language));
+                const std::string shown = findLabel(page, id.c_str());
+                EXPECT_EQ(shown, text(id.c_str()));
+                EXPECT_FALSE(shown.empty());
+            }
+        }
+        ASSERT_TRUE(click(page->getChildByName("Top")->getChildByName("Btn_Back")));
+        ASSERT_EQ(currentPage(), SettingLayer::getInstance());
+    }
+}
+
 TEST_F(SettingsPages, TheScannerSettingsEntryOpensTheInformationPage) {
     clickEntry("scannerSetting");
     EXPECT_EQ(currentPage(), ReaderInfos::getInstance());

@@ -110,11 +110,10 @@ TEST(DamagedStoreNotice, ShownOnceAtStartUpInTheStoredLanguage) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getLocalZOrder(), MainScene::kDialogZOrder);
     // The language survived the damage, so the notice is in German.
-    EXPECT_EQ(labelText(dialog, "Text_tITLE"), "Gespeicherte Daten beschädigt");
+    EXPECT_EQ(labelText(dialog, "Text_tITLE"), "Daten beschädigt");
     EXPECT_EQ(labelText(dialog, "Text_2"),
-              "Die gespeicherten Daten der App waren beschädigt. Die beschädigte Datei wurde "
-              "beiseitegelegt und die App arbeitet mit einem neuen Speicher weiter.\n"
-              "Im Protokoll behaltene Transponder: " +
+              "Gespeicherte Daten waren beschädigt. Sie wurden beiseitegelegt.\n"
+              "Behaltene Transponder: " +
                   std::to_string(kRecordsKept));
     EXPECT_TRUE(scene->isWaiting);
 

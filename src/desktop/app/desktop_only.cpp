@@ -177,6 +177,15 @@ std::string downloadDirectory() {
     return dir.empty() ? std::string() : withSlash(dir);
 }
 
+std::vector<std::string> resourceDirectories() {
+    std::vector<std::string> dirs;
+    const std::string given = environment("VANTREL_RESOURCES");
+    if (!given.empty())
+        dirs.push_back(withSlash(given));
+    dirs.push_back(withSlash(VANTREL_RESOURCE_DIR));
+    return dirs;
+}
+
 bool canOpenFiles() {
     std::istringstream path(environment("PATH"));
     std::string dir;

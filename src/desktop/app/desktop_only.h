@@ -50,6 +50,10 @@ std::string userDataDirectory();
 // user-dirs.dirs, else ~/Downloads. Empty when there is no home at all.
 std::string downloadDirectory();
 
+// Where the app's resources are: $VANTREL_RESOURCES when set, then the
+// resources of the source tree this program was built from.
+std::vector<std::string> resourceDirectories();
+
 // True when an opener ("xdg-open") is on the PATH.
 bool canOpenFiles();
 // Hands `path` to the opener without waiting for it and without a shell;

@@ -80,8 +80,11 @@ bool DesktopSession::start() {
     phone.scanners = options.scanners;
     phone.clockSeconds = phoneClockSeconds();
     phone_ = std::make_unique<SimulatedPhone>(phone);
-    share_ = std::make_unique<DesktopShare>(
-        DesktopShare::Settings{downloadDirectory(), options.openShared, settings_.tell, {}});
+    share_ = std::make_unique<DesktopShare>(DesktopShare::Settings{
+        settings_.shareDirectory.empty() ? downloadDirectory() : settings_.shareDirectory,
+        options.openShared,
+        settings_.tell,
+        {}});
 
     engine::Director::getInstance()->setFrameSize(settings_.framePixels);
     // As the phone does when it loads the native library.
@@ -174,12 +177,12 @@ bool DesktopSession::isHelpShown() const {
 void DesktopSession::buildOverlay() {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     const std::size_t keyCount = std::size(kSessionKeys);
-    // Title, the keys, the target and the last message.
+    // Title, the keys, then the target and the last message on two lines.
     const float height = kOverlayMargin * 2 + kOverlayLine * static_cast<float>(keyCount + 3);
     overlay_ = engine::Layer::create();
     overlay_->retain();
     overlay_->setName("desktop_keys_overlay");
-    overlay_->setBackgroundColor(engine::Color4B{8, 20, 32, 230});
+    overlay_->setBackgroundColor(engine::Color4B{8, 20, 32, 255});
     overlay_->setContentSize(engine::Size{win.width, height});
     overlay_->setPosition(engine::Vec2{0, (win.height - height) / 2});
     auto addLine = [&](const std::string& text, float row, engine::Color4B colour) {
@@ -200,6 +203,10 @@ void DesktopSession::buildOverlay() {
         row += 1;
     }
     overlayStatus_ = addLine("", row, blue);
+    // Two lines from the top of its row down.
+    overlayStatus_->setAnchorPoint(engine::Vec2{0, 1});
+    overlayStatus_->setPosition(
+        engine::Vec2{kOverlayMargin, height - kOverlayMargin - kOverlayLine * (row + 0.25f)});
     overlay_->setVisible(false);
     if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
         scene->addChild(overlay_, kOverlayZOrder);

@@ -34,6 +34,8 @@ class DesktopSession {
         std::vector<std::string> resourcePaths;
         // One line for the user (stdout when empty).
         std::function<void(const std::string&)> tell;
+        // Where shared files are copied; empty: the user's download folder.
+        std::string shareDirectory;
     };
 
     explicit DesktopSession(Settings settings);

@@ -30,8 +30,8 @@ constexpr const char* kSqlText[] = {
     "COMMIT",
     "ROLLBACK",
     "SELECT kind, value FROM settings WHERE key = ?1",
-    "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+    ("INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
+     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"),
     "DELETE FROM settings WHERE key = ?1",
     "DELETE FROM chunks WHERE key = ?1",
     "INSERT INTO chunks(key, idx, bytes) VALUES(?1, ?2, ?3)",

@@ -23,8 +23,6 @@ namespace {
 
 ReaderInfos* instance = nullptr;
 
-constexpr float kRowHeight = 100.0f;
-constexpr float kListMargin = 10.0f;
 // The reply to the last of the twelve requests ends a read.
 constexpr char kLastRequestCode = 13;
 
@@ -94,11 +92,7 @@ void ReaderInfos::initCsbNode() {
     }
 
     infoList = dynamic_cast<engine::ScrollView*>(getChildByName("ScrollView_1"));
-    if (infoList != nullptr) {
-        MyScrollView::resetSize(infoList);
-        // Rows from the top of the content whatever the window's height.
-        MyScrollView::resetPosWithItemHeight(infoList, kRowHeight, kListMargin);
-    }
+    MyScrollView::resetSize(infoList);
 
     ReaderLayer::getInstance()->setConnectBack(
         [this](std::string /*name*/, std::string /*uuid*/, bool connected) {

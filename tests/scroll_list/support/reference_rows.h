@@ -48,6 +48,27 @@ class ReferenceRows {
 
     const std::vector<std::optional<float>>& nodeY() const { return nodeY_; }
 
+    // Content positions that put the centre of some row exactly on an edge
+    // of the shown band, where a row must not yet get (or still keep) a node.
+    static std::vector<float> edgePositions(const MyScrollView& list) {
+        const auto& items = list.getTagItems();
+        const float viewHeight = list.getContentSize().height;
+        const float contentHeight = list.getInnerContainerSize().height;
+        const float stack =
+            static_cast<float>(items.size()) * LOGItem::getSize().height + list.getUpDownSide();
+        const float bottom = stack < contentHeight ? contentHeight - stack : list.getUpDownSide();
+        std::vector<float> positions;
+        float offset = 0;
+        for (const TagItem& item : items) {
+            const float h = item.size.height;
+            const float centre = bottom + offset + h / 2;
+            positions.push_back(-h / 2 - centre);
+            positions.push_back(viewHeight + h / 2 - centre);
+            offset += h;
+        }
+        return positions;
+    }
+
   private:
     std::vector<std::optional<float>> nodeY_;
 };
