@@ -136,12 +136,15 @@ const Cell kMatrix[] = {
     {F::Download,  T::LinkDropped,  {kNotConnected}},
     {F::Download,  T::PowerCycle,   {kNotConnected}},
     {F::Download,  T::Background,   {}},
-    // The erase wait ends within 10 s of the scanner's last report.
+    // The erase wait ends within 10 s of the scanner's last report; a report
+    // that never comes or cannot be read ends it with a failure.
     {F::Erase,     T::DropReply,    {kFail}},
     {F::Erase,     T::LateReply,    {kFail, kSuccess}},
     {F::Erase,     T::CorruptReply, {kFail}},
     {F::Erase,     T::LostPiece,    {kFail}},
-    {F::Erase,     T::LinkDropped,  {kNotConnected, kFail}},
+    // Back in time, the scanner's last report still ends the wait; a
+    // scanner that was off for a while leaves the wait to its time-out.
+    {F::Erase,     T::LinkDropped,  {kNotConnected, kSuccess}},
     {F::Erase,     T::PowerCycle,   {kNotConnected, kFail}},
     {F::Erase,     T::Background,   {kSuccess}},
     // Live tags: a lost tag stays in the scanner's memory; nothing is made up.
