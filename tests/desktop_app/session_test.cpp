@@ -112,6 +112,11 @@ TEST_F(Session, KeysActOnTheConnectedScannerAndSaySo) {
 
     session().press(SessionKey::LowBattery);
     EXPECT_EQ(scanner->state().batteryLevel, desktop::SimulatedPhone::kLowBatteryLevel);
+    const std::size_t capacity = scanner->state().memoryCapacity;
+    session().press(SessionKey::MemoryFull);
+    EXPECT_EQ(scanner->state().memoryCapacity, scanner->state().memory.size());
+    session().press(SessionKey::MemoryFull);
+    EXPECT_EQ(scanner->state().memoryCapacity, capacity) << "pressed again: room as before";
     session().press(SessionKey::DropLink);
     EXPECT_FALSE(scanner->isConnected());
     EXPECT_TRUE(toldSomething(scanner->name() + " dropped the link"));

@@ -21,8 +21,26 @@ struct Expected {
 // The tour's steps that must be there, in order.
 const Expected kSteps[] = {
     {"01-log-empty.png", true},
+    {"02-log-export-no-data.png", true},
+    {"03-scanners-scanning.png", true},
+    {"04-scanners-connected.png", true},
     {"05-memory-downloading.png", true},
+    {"06-memory-downloaded.png", true},
+    {"07-memory-delete-choice.png", true},
+    {"08-log-with-rows.png", true},
+    {"09-log-selection.png", true},
+    {"10-log-delete-confirmation.png", true},
+    {"11-low-battery.png", true},
+    {"12-memory-full.png", true},
     {"13-settings.png", true},
+    {"14-information.png", true},
+    {"15-switch-off-input.png", true},
+    {"16-switch-off-busy.png", true},
+    {"17-result-success.png", true},
+    {"18-result-failure.png", true},
+    {"19-not-connected.png", true},
+    {"20-language.png", true},
+    {"21-faq.png", true},
     {"22-keys-overlay.png", true},
 };
 

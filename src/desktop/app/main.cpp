@@ -3,7 +3,6 @@
 // window's lifecycle; the app itself is the phone's code unchanged.
 #include <SDL2/SDL.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,51 +12,12 @@
 #include "desktop/app/desktop_session.h"
 #include "desktop/app/session_keys.h"
 #include "desktop/app/tour.h"
+#include "desktop/app/window_loop.h"
 #include "desktop/sdl/sdl_host.h"
-#include "engine/director.h"
-#include "engine/widgets/edit_box.h"
 
 namespace {
 
 constexpr engine::Size kDefaultWindow{450, 800};
-
-bool sessionKeyOf(SDL_Keycode code, desktop::SessionKey& key) {
-    static const std::pair<SDL_Keycode, desktop::SessionKey> kKeys[] = {
-        {SDLK_F1, desktop::SessionKey::Help},        {SDLK_F2, desktop::SessionKey::ReadTag},
-        {SDLK_F3, desktop::SessionKey::LowBattery},  {SDLK_F4, desktop::SessionKey::MemoryFull},
-        {SDLK_F5, desktop::SessionKey::DropLink},    {SDLK_F6, desktop::SessionKey::Power},
-        {SDLK_F7, desktop::SessionKey::NextScanner}, {SDLK_F8, desktop::SessionKey::Background},
-    };
-    for (const auto& [sdl, session] : kKeys) {
-        if (sdl == code) {
-            key = session;
-            return true;
-        }
-    }
-    return false;
-}
-
-// What the window's own events mean to the session; false when the host
-// should see the event instead.
-bool handleSessionEvent(const SDL_Event& event, desktop::DesktopSession& session) {
-    if (event.type == SDL_WINDOWEVENT) {
-        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-            session.enterBackground();
-            return true;
-        }
-        if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
-            session.enterForeground();
-        }
-        return false;
-    }
-    desktop::SessionKey key{};
-    if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
-        sessionKeyOf(event.key.keysym.sym, key)) {
-        session.press(key);
-        return true;
-    }
-    return false;
-}
 
 int runWindow(const desktop::Options& options) {
     desktop::SdlHost host;
@@ -106,30 +66,7 @@ int runWindow(const desktop::Options& options) {
         session.dataDirectory().c_str(), desktop::sessionKeysText().c_str());
     std::fflush(stdout);
 
-    engine::Director* director = engine::Director::getInstance();
-    const auto frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    bool open = true;
-    while (open) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) {
-                open = false;
-                break;
-            }
-            if (!handleSessionEvent(event, session))
-                host.handleEvent(event);
-        }
-        const Uint64 now = SDL_GetPerformanceCounter();
-        // A stall (a debugger, a suspended laptop) counts as one long frame.
-        const double elapsed = std::min(static_cast<double>(now - last) / frequency, 0.25);
-        last = now;
-        session.frame(static_cast<float>(elapsed));
-        const double interval = director->getAnimationInterval();
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-        if (spent < interval)
-            SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
-    }
+    desktop::WindowLoop(host, session).run();
     return 0;
 }
 

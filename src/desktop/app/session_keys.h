@@ -26,7 +26,7 @@ inline constexpr SessionKeyInfo kSessionKeys[] = {
     {SessionKey::Help, "F1", "show or hide this list of keys"},
     {SessionKey::ReadTag, "F2", "the scanner reads a tag now"},
     {SessionKey::LowBattery, "F3", "the scanner's battery runs low"},
-    {SessionKey::MemoryFull, "F4", "the scanner's memory is full"},
+    {SessionKey::MemoryFull, "F4", "the scanner's memory is full / has room"},
     {SessionKey::DropLink, "F5", "the scanner drops the link"},
     {SessionKey::Power, "F6", "switch the scanner off / on"},
     {SessionKey::NextScanner, "F7", "next scanner (none connected)"},

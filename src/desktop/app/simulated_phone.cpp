@@ -88,9 +88,20 @@ std::string SimulatedPhone::memoryFull() {
     sim::SimulatedScanner* scanner = target();
     if (scanner == nullptr)
         return "no scanner";
-    scanner->runMemoryFull();
-    return scanner->name() + ": memory full at " + std::to_string(scanner->state().memory.size()) +
-           " records";
+    sim::ScannerState& state = scanner->state();
+    if (state.memory.size() < state.memoryCapacity) {
+        capacities_[scanner->uuid()] = state.memoryCapacity;
+        scanner->runMemoryFull();
+        return scanner->name() + ": memory full at " + std::to_string(state.memory.size()) +
+               " records";
+    }
+    // Pressed again: the scanner has room again (as after erasing elsewhere).
+    const auto saved = capacities_.find(scanner->uuid());
+    state.memoryCapacity = saved != capacities_.end() && saved->second > state.memory.size()
+                               ? saved->second
+                               : state.memory.size() + kRoomAgain;
+    return scanner->name() + ": room for " +
+           std::to_string(state.memoryCapacity - state.memory.size()) + " more records";
 }
 
 std::string SimulatedPhone::dropLink() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -44,17 +45,22 @@ class SimulatedPhone {
     // The keys. Each acts on the target and says in one line what happened.
     std::string readTagNow();
     std::string lowBattery();
+    // Full, or, pressed again, room again.
     std::string memoryFull();
     std::string dropLink();
     std::string togglePower();
 
     // Battery level a low-battery key leaves the scanner with.
     static constexpr int kLowBatteryLevel = 9;
+    // Room a full scanner gets again when it had no more before.
+    static constexpr std::size_t kRoomAgain = 1000;
 
   private:
     std::unique_ptr<sim::SimulatedRadio> radio_;
     std::unique_ptr<sim::SimulatedGps> gps_;
     std::size_t picked_ = 0;
+    // Capacities of scanners made full by the key, to give back.
+    std::map<std::string, std::size_t> capacities_;
 };
 
 }  // namespace desktop

@@ -221,7 +221,10 @@ std::vector<Step> steps() {
              t.clearWhy();
              t.session().press(SessionKey::MemoryFull);
              t.wait(0.5f);
-             return t.expect("WANNING_NAME");
+             const bool shown = t.expect("WANNING_NAME");
+             // Room again, or every read after this warns anew.
+             t.session().press(SessionKey::MemoryFull);
+             return shown;
          }},
         {"settings",
          [](TourDriver& t) {
@@ -238,7 +241,7 @@ std::vector<Step> steps() {
              // The scanner takes a moment to confirm, so the busy indicator shows.
              if (sim::SimulatedScanner* scanner = t.session().phone().target())
                  scanner->failNext(command_code::kSetAutoOffTime, sim::Fault::delayed(2.0f));
-             return t.type("120") && t.click("Btn_Send") && (t.wait(0.3f), true) &&
+             return t.type("120") && t.click("btnSend") && (t.wait(0.3f), true) &&
                     t.expect("loading_action");
          }},
         {"result-success", [](TourDriver& t) { return t.wait(3.0f), t.expect("WARNNING_action"); }},
@@ -248,7 +251,11 @@ std::vector<Step> steps() {
                  return false;
              if (sim::SimulatedScanner* scanner = t.session().phone().target())
                  scanner->failNext(command_code::kSetAutoOffTime, sim::Fault::dropReply());
-             if (!t.click("AutoOff") || !t.type("90") || !t.click("Btn_Send"))
+             // Back to the information page, wherever the success left us.
+             if (t.find("AutoOff") == nullptr &&
+                 !(t.tab("Btn_Settings") && t.click("scannerSetting") && (t.wait(1.0f), true)))
+                 return false;
+             if (!t.click("AutoOff") || !t.type("90") || !t.click("btnSend"))
                  return false;
              t.wait(11.0f);
              return t.expect("WARNNING_action");
@@ -257,9 +264,13 @@ std::vector<Step> steps() {
          [](TourDriver& t) {
              closeDialog(t);
              t.clearWhy();
-             t.session().press(SessionKey::DropLink);
+             // Switched off, so it is not connected again at once (a dropped
+             // link is: the app reconnects the scanner it used last on sight).
+             t.session().press(SessionKey::Power);
              t.wait(1.0f);
-             return t.expect("warnningScene");
+             const bool shown = t.expect("warnningScene");
+             t.session().press(SessionKey::Power);
+             return shown;
          }},
         {"language",
          [](TourDriver& t) {

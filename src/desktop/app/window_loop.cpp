@@ -1,0 +1,83 @@
+#include "desktop/app/window_loop.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "desktop/app/desktop_session.h"
+#include "desktop/app/session_keys.h"
+#include "desktop/sdl/sdl_host.h"
+#include "engine/director.h"
+
+namespace desktop {
+
+namespace {
+
+bool sessionKeyOf(SDL_Keycode code, SessionKey& key) {
+    static const std::pair<SDL_Keycode, SessionKey> kKeys[] = {
+        {SDLK_F1, SessionKey::Help},        {SDLK_F2, SessionKey::ReadTag},
+        {SDLK_F3, SessionKey::LowBattery},  {SDLK_F4, SessionKey::MemoryFull},
+        {SDLK_F5, SessionKey::DropLink},    {SDLK_F6, SessionKey::Power},
+        {SDLK_F7, SessionKey::NextScanner}, {SDLK_F8, SessionKey::Background},
+    };
+    for (const auto& [sdl, session] : kKeys) {
+        if (sdl == code) {
+            key = session;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool WindowLoop::handle(const SDL_Event& event) {
+    if (event.type == SDL_QUIT)
+        return false;
+    if (event.type == SDL_WINDOWEVENT) {
+        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            session_.enterBackground();
+            return true;
+        }
+        if (event.window.event == SDL_WINDOWEVENT_RESTORED)
+            session_.enterForeground();
+    }
+    SessionKey key{};
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+        sessionKeyOf(event.key.keysym.sym, key)) {
+        session_.press(key);
+        return true;
+    }
+    host_.handleEvent(event);
+    return true;
+}
+
+bool WindowLoop::pollEvents() {
+    SDL_Event event;
+    bool open = true;
+    while (SDL_PollEvent(&event))
+        open = handle(event) && open;
+    return open;
+}
+
+void WindowLoop::step(float dt) {
+    session_.frame(dt);
+}
+
+void WindowLoop::run() {
+    engine::Director* director = engine::Director::getInstance();
+    const auto frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (pollEvents()) {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        // A stall (a debugger, a suspended laptop) counts as one long frame.
+        const double elapsed = std::min(static_cast<double>(now - last) / frequency, 0.25);
+        last = now;
+        step(static_cast<float>(elapsed));
+        const double interval = director->getAnimationInterval();
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+        if (spent < interval)
+            SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+    }
+}
+
+}  // namespace desktop
