@@ -184,15 +184,23 @@ TEST_F(InformationPage, WithoutAScannerItShowsAnEmptyRecordAndTheDialogAndSendsN
 }
 
 TEST_F(InformationPage, WhileTheMemoryPageDownloadsItSendsNothing) {
-    connectQuietly();
-    MemoryScene::getInstance()->isDownloading = true;
+    // 400 stored records come in 50 blocks, one round trip after another.
+    scanner->fillMemory(400);
+    scanner->setLinkDelay(0.05f);
+    connect("U-1");
+    ASSERT_TRUE(MemoryScene::getInstance()->isDownloading);
+    scanner->clearRequests();
     openPage();
-    run(1.0f);
-    MemoryScene::getInstance()->isDownloading = false;
-    EXPECT_TRUE(scanner->requests().empty());
-    EXPECT_FALSE(page->isLoading);
+    run(0.5f);
+    ASSERT_TRUE(MemoryScene::getInstance()->isDownloading);
+    ASSERT_FALSE(scanner->requests().empty());
+    for (const int code : requestCodes()) {
+        EXPECT_EQ(code, 0x41) << "only blocks of stored records go out";
+    }
     // The record the app holds is shown.
-    EXPECT_EQ(value("Name"), "Barn Scanner");
+    const ScannerInfo& record = *BLEReceiver::getInstance()->getScanner("U-1");
+    EXPECT_EQ(value("State"), text(record.btStatus ? "ConnectStateYes" : "ConnectStateNo"));
+    EXPECT_EQ(value("AutoOff"), std::to_string(record.autoOffTime) + "s");
 }
 
 TEST_F(InformationPage, TheRefreshButtonDuringAReadSendsNothingMore) {

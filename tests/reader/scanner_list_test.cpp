@@ -156,12 +156,15 @@ TEST_F(ScannerList, PullingTheListDownRestartsTheScanEveryFrameItIsHeld) {
 
 TEST_F(ScannerList, ConnectingShowsTheScannerAloneWithColouredSymbols) {
     addScanner("U-1", "One");
-    addScanner("U-2", "Two");
+    sim::SimulatedScanner& two = addScanner("U-2", "Two");
     refresh();
     ASSERT_EQ(rows().size(), 2U);
 
     ASSERT_TRUE(click(rows()[1]->connectBtn));
     run(0.5f);
+    // The memory page was told and asks the scanner how many tags it holds.
+    ASSERT_FALSE(two.requests().empty());
+    EXPECT_EQ(two.requests().front()[2], 0x05);
     BTItem* row = onlyRow();
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->uuid, "U-2");

@@ -87,10 +87,8 @@ void LOGLayer::listenForLiveTags() {
 }
 
 void LOGLayer::initDataFromFile() {
-    std::vector<TagData> tags = stored_log::readAll();
-    for (TagData& tag : tags) {
-        tag.rowNumber = nextRowNumber++;
-    }
+    const std::vector<TagData> tags = stored_log::readAll(nextRowNumber);
+    nextRowNumber += static_cast<int>(tags.size());
     list->addItems(tags, LOGItem::getSize(), false, true);
 }
 

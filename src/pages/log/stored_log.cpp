@@ -14,16 +14,24 @@ const unsigned char* bytesOf(const TagData& tag) {
 
 }  // namespace
 
-std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes) {
-    std::vector<TagData> tags(bytes.size() / kRecordSize);
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-        std::memcpy(&tags[i], bytes.data() + i * kRecordSize, kRecordSize);
+std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes, int firstRowNumber) {
+    // One pass over the records: a long log is larger than the caches.
+    const std::size_t count = bytes.size() / kRecordSize;
+    std::vector<TagData> tags;
+    tags.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        TagData tag;
+        std::memcpy(&tag, bytes.data() + i * kRecordSize, kRecordSize);
+        if (firstRowNumber > 0) {
+            tag.rowNumber = firstRowNumber + static_cast<int>(i);
+        }
+        tags.push_back(tag);
     }
     return tags;
 }
 
-std::vector<TagData> readAll() {
-    return recordsOf(engine::SettingsStore::getInstance()->getDataForKey(kKey));
+std::vector<TagData> readAll(int firstRowNumber) {
+    return recordsOf(engine::SettingsStore::getInstance()->getDataForKey(kKey), firstRowNumber);
 }
 
 bool append(const TagData& tag) {

@@ -14,10 +14,11 @@ namespace stored_log {
 inline constexpr const char* kKey = "Reader_tag_data";
 inline constexpr std::size_t kRecordSize = sizeof(TagData);
 
-// Every complete record of the stored value, in stored order.
-std::vector<TagData> readAll();
-// The complete records of `bytes`.
-std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes);
+// Every complete record of the stored value, in stored order. With
+// `firstRowNumber` above 0 the records get row numbers from it on.
+std::vector<TagData> readAll(int firstRowNumber = 0);
+// The complete records of `bytes`, numbered as by `readAll`.
+std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes, int firstRowNumber = 0);
 
 // Adds one record at the end. The cost does not depend on the log's length;
 // the stored bytes are those of reading the value, appending the record and

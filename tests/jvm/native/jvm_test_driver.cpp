@@ -12,6 +12,7 @@
 #include "link/ble_handler.h"
 #include "link/frame_codec.h"
 #include "link/gps_manager.h"
+#include "pages/memory/share_file.h"
 #include "protocol/ble_receiver.h"
 
 namespace jv = engine::java;
@@ -100,9 +101,9 @@ jv::Value gps(const std::vector<jv::Value>& /*args*/) {
            number(position.positionExtra);
 }
 
+// The pages' share call: its binding was registered when the library loaded.
 jv::Value share(const std::vector<jv::Value>& args) {
-    jv::callStaticMethod("MainActivity", "shareSingleImage", "(Ljava/lang/String;)V",
-                         {jv::asString(args[0])});
+    ShareFile::ShareFileFile(jv::asString(args[0]), [](bool /*shared*/) {});
     return {};
 }
 
