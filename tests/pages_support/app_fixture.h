@@ -40,6 +40,7 @@
 #include "protocol/ble_sender.h"
 #include "sim/simulated_radio.h"
 #include "text/language_csv_reader.h"
+#include "views/my_scroll_view.h"
 #include "views/rf_layer.h"
 
 namespace pages_test {
@@ -187,15 +188,17 @@ class AppTest : public ::testing::Test {
         BLESender::getInstance()->resetQueues();
         BLEReceiver::getInstance()->setSetBack({});
         ReaderLayer* readers = ReaderLayer::getInstance();
+        readers->unschedule(ReaderLayer::kScanTimerKey);
         readers->isUpdating = false;
+        readers->isSpinning = false;
         readers->isConnected = false;
+        readers->deviceList->removeAllChildren();
         ReaderInfos* infos = ReaderInfos::getInstance();
+        infos->unschedule(ReaderInfos::kStopLoadingKey);
         infos->isLoading = false;
         infos->isScrolled = false;
-        engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(infos);
-        engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(readers);
-        engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(
-            BLESender::getInstance());
+        engine::Director::getInstance()->getScheduler()->unschedule(BLESender::kTimeOutKey,
+                                                                    BLESender::getInstance());
     }
 
     std::filesystem::path dir_;
