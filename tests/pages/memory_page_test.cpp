@@ -183,8 +183,9 @@ TEST_F(MemoryPage, EraseWaitsForTheFinalReport) {
     EXPECT_TRUE(busyShown());
     EXPECT_TRUE(memory()->isScheduled(MemoryScene::kEraseTimerKey));
     run(5.0f);
-    // A report above 0 ends the time-out; the busy indicator stays.
-    EXPECT_FALSE(memory()->isScheduled(MemoryScene::kEraseTimerKey));
+    // A report above 0 restarts the time-out from that report; the busy
+    // indicator stays past the first 10 s.
+    EXPECT_TRUE(memory()->isScheduled(MemoryScene::kEraseTimerKey));
     run(6.0f);
     EXPECT_TRUE(busyShown());
     EXPECT_EQ(openMessage(), nullptr);

@@ -18,6 +18,7 @@
 #include "pages/result_dialogs.h"
 #include "protocol/ble_receiver.h"
 #include "protocol/ble_sender.h"
+#include "protocol/command_codes.h"
 #include "text/language_csv_reader.h"
 #include "views/delete_warnning.h"
 #include "views/log_item.h"
@@ -137,6 +138,17 @@ void MemoryScene::onStoredTags(const std::string& id, const std::vector<TagData>
     if (!isDownloading) {
         return;
     }
+    // A block that does not start where the list ends is one asked for
+    // twice (a late reply turning up while the same block is asked for
+    // again): its records are shown already. Adding nothing, the download
+    // goes on with the block requested after it, or ends when there is none.
+    if (!tags.empty() && tags.front().recordNumber >= 1 &&
+        tags.front().recordNumber != rowCount + 1) {
+        if (!blockRequestPending()) {
+            abandonDownload();
+        }
+        return;
+    }
     const int stored = BLEReceiver::getInstance()->getScanner(id)->lastTagNumber;
     if (tags.empty() && rowCount < stored) {
         // Asking for the same block again could go on for ever.
@@ -152,6 +164,13 @@ void MemoryScene::onStoredTags(const std::string& id, const std::vector<TagData>
         return;
     }
     finishDownload();
+}
+
+bool MemoryScene::blockRequestPending() {
+    const auto& queued = BLESender::getInstance()->getBackgroundQueue().requests;
+    return std::any_of(queued.begin(), queued.end(), [](const DataInfos& request) {
+        return request.data[2] == command_code::kGetEightTags;
+    });
 }
 
 void MemoryScene::abandonDownload() {
@@ -268,7 +287,7 @@ void MemoryScene::deleteWaitting() {
         return;
     }
     result_dialogs::showBusy();
-    schedule([this](float /*dt*/) { onEraseTimeOut(); }, kEraseWait, 1, kEraseWait, kEraseTimerKey);
+    scheduleEraseTimeOut();
     BLEReceiver::getInstance()->setDeleteSuccessBack(
         [this, erased](int value) { onEraseReport(erased, value); });
 }
@@ -276,6 +295,9 @@ void MemoryScene::deleteWaitting() {
 void MemoryScene::onEraseReport(const std::string& erased, int value) {
     unschedule(kEraseTimerKey);
     if (value > 0) {
+        // Still erasing: the wait goes on, and ends as long after this
+        // report if the next one never comes.
+        scheduleEraseTimeOut();
         return;
     }
     result_dialogs::closeBusyAndMessage();
@@ -283,6 +305,10 @@ void MemoryScene::onEraseReport(const std::string& erased, int value) {
     rowCount = 0;
     BLEReceiver::getInstance()->getScanner(erased)->lastTagNumber = 0;
     result_dialogs::showSuccess();
+}
+
+void MemoryScene::scheduleEraseTimeOut() {
+    schedule([this](float /*dt*/) { onEraseTimeOut(); }, kEraseWait, 1, kEraseWait, kEraseTimerKey);
 }
 
 void MemoryScene::onEraseTimeOut() {

@@ -62,6 +62,8 @@ class MemoryScene : public RFLayer {
     void onTagCount(int count);
     void onStoredTags(const std::string& id, const std::vector<TagData>& tags);
     void requestBlock(const std::string& id);
+    // A request for a block of stored tags waits or is under way.
+    static bool blockRequestPending();
     // A block that failed or came back empty: the download stops, keeping
     // every row fetched, and the next visit resumes after them.
     void abandonDownload();
@@ -74,6 +76,7 @@ class MemoryScene : public RFLayer {
     void onDeletePressed();
     void onDeleteChoice(int choice);
     void onEraseReport(const std::string& erased, int value);
+    void scheduleEraseTimeOut();
     void onEraseTimeOut();
     void onSendPressed();
 

@@ -113,6 +113,8 @@ void AppSession::SetUp() {
     sim::ScannerState state = sim::defaultScannerState(kScannerUuid, kScannerName);
     prepare(state);
     scanner = &radio->addScanner(state);
+    // A radio round trip takes a little time, as over the air.
+    radio->setAllLinkDelays(kLinkDelay);
 
     vantrelAppEntry();
     ASSERT_TRUE(engine::Application::getInstance()->onLaunch());
@@ -238,8 +240,10 @@ bool AppSession::connected() const {
            readers->isConnected;
 }
 
-void AppSession::background(float seconds) {
+void AppSession::background(float seconds, const std::function<void()>& during) {
     engine::Application::getInstance()->onEnterBackground();
+    if (during)
+        during();
     for (float t = 0; t < seconds; t += kFrame)
         radio->events().advance(kFrame);
     engine::Application::getInstance()->onEnterForeground();

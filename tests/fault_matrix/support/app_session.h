@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -79,8 +80,9 @@ class AppSession : public ::testing::Test {
     bool connected() const;
 
     // The platform sends the app to the background for `seconds` (the frame
-    // loop stops; the radio keeps talking) and brings it back.
-    void background(float seconds);
+    // loop stops; the radio keeps talking) and brings it back; `during` runs
+    // once the app is away.
+    void background(float seconds, const std::function<void()>& during = {});
 
     // The stored log as the store holds it, record by record.
     static std::vector<TagData> storedLog();
@@ -88,6 +90,7 @@ class AppSession : public ::testing::Test {
     static MainScene* mainScene();
 
     static constexpr float kFrame = 1.0f / 30.0f;
+    static constexpr float kLinkDelay = 0.05f;
     std::unique_ptr<sim::SimulatedRadio> radio;
     sim::SimulatedScanner* scanner = nullptr;
     std::string dir;
