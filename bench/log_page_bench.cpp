@@ -6,6 +6,7 @@
 // value, as it was before the append.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <cstdint>
@@ -105,6 +106,18 @@ void drainAutoreleasePool() {
     engine::Director::getInstance()->tick(0);
 }
 
+// Writes a buffer larger than the processor's caches, so that the next round
+// starts with none of the log in them, as a start of the app does.
+void evictCaches() {
+    static std::vector<unsigned char> scratch(std::size_t{64} * 1024 * 1024);
+    static unsigned char value = 0;
+    ++value;
+    for (std::size_t i = 0; i < scratch.size(); i += 64) {
+        scratch[i] = value;
+    }
+    benchmark::DoNotOptimize(scratch.data());
+}
+
 void BM_LogStartUp(benchmark::State& state) {
     if (!Environment::get().ok()) {
         state.SkipWithError("no environment");
@@ -127,6 +140,7 @@ void BM_LogStartUp(benchmark::State& state) {
         // page cache of the last round.
         engine::SettingsStore::resetInstance();
         engine::SettingsStore::getInstance()->isOpen();
+        evictCaches();
         state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(count);
@@ -232,4 +246,17 @@ BENCHMARK(BM_LogLiveTag)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kM
 BENCHMARK(BM_StoreStepAppend)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreStepRewrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Large buffers come fresh from the system and go back when freed, in
+    // every round and at every length, as in a process that has just
+    // started; glibc would otherwise keep some between rounds by a rule
+    // that depends on their size.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

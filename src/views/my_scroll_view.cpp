@@ -212,12 +212,18 @@ void MyScrollView::addItem(TagData tag, const engine::Size& size, bool selection
 
 void MyScrollView::addItems(const std::vector<TagData>& tags, const engine::Size& size,
                             bool selectionMode, bool showPosition) {
-    if (tags.empty()) {
+    addItems(
+        tags.size(), [&tags](std::size_t i) { return tags[i]; }, size, selectionMode, showPosition);
+}
+
+void MyScrollView::addItems(std::size_t count, const std::function<TagData(std::size_t)>& tagAt,
+                            const engine::Size& size, bool selectionMode, bool showPosition) {
+    if (count == 0) {
         return;
     }
-    reserveFor(tagItems_, tagItems_.size() + tags.size());
-    for (const TagData& tag : tags) {
-        tagItems_.push_back(TagItem{tag, size, nullptr, selectionMode, false, showPosition});
+    reserveFor(tagItems_, tagItems_.size() + count);
+    for (std::size_t i = 0; i < count; ++i) {
+        tagItems_.push_back(TagItem{tagAt(i), size, nullptr, selectionMode, false, showPosition});
     }
     // Adding one by one would re-lay the list out after each row; the
     // container ends up at the same place and scrolls to the same target.

@@ -76,6 +76,10 @@ class MyScrollView : public engine::ScrollView {
     // is that of adding them one by one.
     void addItems(const std::vector<TagData>& tags, const engine::Size& size, bool selectionMode,
                   bool showPosition);
+    // The same for `count` rows whose tags `tagAt(0)`, `tagAt(1)`, ... give,
+    // without a list of them in between (a long stored log).
+    void addItems(std::size_t count, const std::function<TagData(std::size_t)>& tagAt,
+                  const engine::Size& size, bool selectionMode, bool showPosition);
     // Drops every row node and lays the tag rows out again (after removing
     // rows, for one).
     void resetInnerS();

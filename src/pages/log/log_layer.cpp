@@ -87,9 +87,20 @@ void LOGLayer::listenForLiveTags() {
 }
 
 void LOGLayer::initDataFromFile() {
-    const std::vector<TagData> tags = stored_log::readAll(nextRowNumber);
-    nextRowNumber += static_cast<int>(tags.size());
-    list->addItems(tags, LOGItem::getSize(), false, true);
+    // Straight from the stored bytes into the rows: a long log is larger
+    // than the caches, so it is gone through once.
+    const std::vector<unsigned char> bytes = stored_log::readBytes();
+    const std::size_t count = stored_log::recordCount(bytes);
+    const int first = nextRowNumber;
+    list->addItems(
+        count,
+        [&bytes, first](std::size_t i) {
+            TagData tag = stored_log::recordAt(bytes, i);
+            tag.rowNumber = first + static_cast<int>(i);
+            return tag;
+        },
+        LOGItem::getSize(), false, true);
+    nextRowNumber += static_cast<int>(count);
 }
 
 void LOGLayer::writeToFile(TagData tag) {

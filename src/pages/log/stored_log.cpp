@@ -14,24 +14,23 @@ const unsigned char* bytesOf(const TagData& tag) {
 
 }  // namespace
 
-std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes, int firstRowNumber) {
-    // One pass over the records: a long log is larger than the caches.
-    const std::size_t count = bytes.size() / kRecordSize;
+TagData recordAt(const std::vector<unsigned char>& bytes, std::size_t index) {
+    TagData tag;
+    std::memcpy(&tag, bytes.data() + index * kRecordSize, kRecordSize);
+    return tag;
+}
+
+std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes) {
     std::vector<TagData> tags;
-    tags.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        TagData tag;
-        std::memcpy(&tag, bytes.data() + i * kRecordSize, kRecordSize);
-        if (firstRowNumber > 0) {
-            tag.rowNumber = firstRowNumber + static_cast<int>(i);
-        }
-        tags.push_back(tag);
+    tags.reserve(recordCount(bytes));
+    for (std::size_t i = 0; i < recordCount(bytes); ++i) {
+        tags.push_back(recordAt(bytes, i));
     }
     return tags;
 }
 
-std::vector<TagData> readAll(int firstRowNumber) {
-    return recordsOf(engine::SettingsStore::getInstance()->getDataForKey(kKey), firstRowNumber);
+std::vector<unsigned char> readBytes() {
+    return engine::SettingsStore::getInstance()->getDataForKey(kKey);
 }
 
 bool append(const TagData& tag) {

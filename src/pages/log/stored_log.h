@@ -14,11 +14,16 @@ namespace stored_log {
 inline constexpr const char* kKey = "Reader_tag_data";
 inline constexpr std::size_t kRecordSize = sizeof(TagData);
 
-// Every complete record of the stored value, in stored order. With
-// `firstRowNumber` above 0 the records get row numbers from it on.
-std::vector<TagData> readAll(int firstRowNumber = 0);
-// The complete records of `bytes`, numbered as by `readAll`.
-std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes, int firstRowNumber = 0);
+// The stored value, records back to back; empty when there is none.
+std::vector<unsigned char> readBytes();
+// The number of complete records in `bytes`.
+inline std::size_t recordCount(const std::vector<unsigned char>& bytes) {
+    return bytes.size() / kRecordSize;
+}
+// Record `index` of `bytes`; only for index < recordCount(bytes).
+TagData recordAt(const std::vector<unsigned char>& bytes, std::size_t index);
+// Every complete record of `bytes`, in stored order.
+std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes);
 
 // Adds one record at the end. The cost does not depend on the log's length;
 // the stored bytes are those of reading the value, appending the record and
