@@ -234,12 +234,14 @@ TEST_F(MemoryPage, LostBlockReplyEndsTheDownloadAndTheNextVisitResumes) {
     ASSERT_NE(progress(), nullptr);
     EXPECT_TRUE(progress()->isVisible());
     EXPECT_EQ(progress()->getString(), progressFor(8, 20));
+    EXPECT_FALSE(child(header(), "Title_Memory")->isVisible());
 
     // The block request times out after 10 s: the download ends, keeping its rows.
     run(10.0f);
     EXPECT_FALSE(memory()->isDownloading);
     EXPECT_FALSE(ReaderInfos::getInstance()->isLoading);
     EXPECT_FALSE(progress()->isVisible());
+    EXPECT_TRUE(child(header(), "Title_Memory")->isVisible());
     EXPECT_EQ(rowNumbers(memory()->getList()), upTo(8));
 
     visit();

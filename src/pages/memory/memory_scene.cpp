@@ -29,6 +29,7 @@ namespace {
 constexpr float kListBottom = 130.0f;
 constexpr float kHeaderHeight = 132.0f;
 constexpr const char* kProgressLabel = "Text_Progress";
+constexpr const char* kTitleLabel = "Title_Memory";
 
 bool sameReadTime(const TagData& a, const TagData& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
@@ -54,6 +55,7 @@ void MemoryScene::initCsbNode() {
             send->addClickEventListener([this](engine::Node* /*sender*/) { onSendPressed(); });
         }
         progressLabel = dynamic_cast<engine::Text*>(top->getChildByName(kProgressLabel));
+        titleLabel = top->getChildByName(kTitleLabel);
     }
     hideProgress();
 
@@ -238,12 +240,19 @@ void MemoryScene::showProgress(int total) {
     const std::string pattern =
         LanguageCsvReader::getInstance()->getLanguageTextByID(download_progress::kTextId);
     progressLabel->setString(download_progress::progressText(pattern, rowCount, total));
+    // In the title's place: a title that wraps leaves no room beside it.
     progressLabel->setVisible(true);
+    if (titleLabel != nullptr) {
+        titleLabel->setVisible(false);
+    }
 }
 
 void MemoryScene::hideProgress() {
     if (progressLabel != nullptr) {
         progressLabel->setVisible(false);
+    }
+    if (titleLabel != nullptr) {
+        titleLabel->setVisible(true);
     }
 }
 

@@ -11,8 +11,9 @@ class MemoryTop;
 class MyScrollView;
 
 namespace engine {
+class Node;
 class Text;
-}
+}  // namespace engine
 
 // The memory page ("Memory/MemoryScene.csb"): the tags stored in the
 // connected scanner, downloaded eight at a time and continued where the last
@@ -87,4 +88,5 @@ class MemoryScene : public RFLayer {
 
     MemoryTop* top = nullptr;
     engine::Text* progressLabel = nullptr;
+    engine::Node* titleLabel = nullptr;
 };
