@@ -24,7 +24,8 @@ add_jar(vantrel_jvm_test
 # added (class NativeDriver, which plays the app's pages), from its own
 # folder, so that the real libvantrel.so carries no test code.
 vantrel_phone_library(vantrel_jni_jvmtest ${PROJECT_BINARY_DIR}/lib-jvmtest
-  ${CMAKE_CURRENT_LIST_DIR}/native/jvm_test_driver.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/native/jvm_test_driver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/native/jvm_app_driver.cpp)
 
 string(REPLACE "/" "." _jvm_main "${VANTREL_JAVA_PACKAGE}/JniBridgeTest")
 get_target_property(_jvm_jar vantrel_jvm_test JAR_FILE)
@@ -34,6 +35,16 @@ add_test(NAME jvm.JniBridge.EveryEntryAndCall
           -cp ${_jvm_jar} ${_jvm_main})
 # -Xcheck:jni only warns; any warning fails the test.
 set_tests_properties(jvm.JniBridge.EveryEntryAndCall PROPERTIES
+  FAIL_REGULAR_EXPRESSION "WARNING in native method;FATAL ERROR in native method;JNI local refs"
+  TIMEOUT 120)
+
+# The whole app through the library, in a JVM of its own (one app per process).
+string(REPLACE "/" "." _jvm_app_main "${VANTREL_JAVA_PACKAGE}/JniAppTest")
+add_test(NAME jvm.JniApp.ScanConnectLiveTagLogAndStore
+  COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni
+          -Djava.library.path=${PROJECT_BINARY_DIR}/lib-jvmtest
+          -cp ${_jvm_jar} ${_jvm_app_main} ${PROJECT_SOURCE_DIR}/resources)
+set_tests_properties(jvm.JniApp.ScanConnectLiveTagLogAndStore PROPERTIES
   FAIL_REGULAR_EXPRESSION "WARNING in native method;FATAL ERROR in native method;JNI local refs"
   TIMEOUT 120)
 

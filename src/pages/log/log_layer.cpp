@@ -151,6 +151,10 @@ void LOGLayer::onDeletePressed() {
 }
 
 void LOGLayer::enterSelection() {
+    // Selection mode is "Btn_All" shown: without it there is none.
+    if (allButton == nullptr) {
+        return;
+    }
     for (LOGItem* row : shownRows(list)) {
         row->startSelect(true);
     }

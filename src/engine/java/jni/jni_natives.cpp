@@ -138,6 +138,7 @@ struct Shape {
 // The signatures natives may have. Adding one is one line here.
 using Shapes = std::tuple<Shape<void>,                                // ()V
                           Shape<void, jboolean>,                      // (Z)V
+                          Shape<void, jint>,                          // (I)V
                           Shape<void, jstring>,                       // (String)V
                           Shape<void, jdouble, jdouble, jdouble>,     // (DDD)V
                           Shape<void, jstring, jstring, jint>,        // (String String I)V
@@ -146,6 +147,7 @@ using Shapes = std::tuple<Shape<void>,                                // ()V
                           Shape<jboolean>,                            // ()Z
                           Shape<jboolean, jstring>,                   // (String)Z
                           Shape<jboolean, jstring, jbyteArray>,       // (String [B)Z
+                          Shape<jboolean, jstring, jstring>,          // (String String)Z
                           Shape<jint>,                                // ()I
                           Shape<jstring>,                             // ()String
                           Shape<jstring, jstring>>;                   // (String)String
