@@ -240,6 +240,11 @@ std::size_t MyScrollView::removeTagItemsIf(const std::function<bool(const TagIte
     return removed;
 }
 
+void MyScrollView::reserveTagItems(std::size_t count) {
+    tagItems_.reserve(count);
+    rowOffsets_.reserve(count + 1);
+}
+
 void MyScrollView::clearTagItems() {
     removeAllChildren();
     tagItems_.clear();

@@ -95,6 +95,9 @@ class MyScrollView : public engine::ScrollView {
     std::size_t removeTagItemsIf(const std::function<bool(const TagItem&)>& remove);
     // Forgets every tag row and its node; the scrolled content is emptied.
     void clearTagItems();
+    // Room for `count` tag rows in all, so that rows added up to that count
+    // in batches take no more memory than they need.
+    void reserveTagItems(std::size_t count);
     // The row whose current node is `node`, or null.
     TagItem* getTagByNode(const engine::Node* node);
     // Rows that have a node now, in no particular order.

@@ -87,9 +87,19 @@ void LOGLayer::listenForLiveTags() {
 }
 
 void LOGLayer::initDataFromFile() {
-    const std::vector<TagData> tags = stored_log::readAll(nextRowNumber);
-    nextRowNumber += static_cast<int>(tags.size());
-    list->addItems(tags, LOGItem::getSize(), false, true);
+    // Straight from the store's pieces into the list, so that a long log is
+    // held once, in its rows, and never whole on the way.
+    list->reserveTagItems(stored_log::storedCount());
+    const bool whole =
+        stored_log::readInBatches(nextRowNumber, [this](const std::vector<TagData>& tags) {
+            list->addItems(tags, LOGItem::getSize(), false, true);
+        });
+    if (!whole) {
+        // As a log that cannot be read whole reads: no rows.
+        list->clearTagItems();
+        return;
+    }
+    nextRowNumber += static_cast<int>(list->getTagItemCount());
 }
 
 void LOGLayer::writeToFile(TagData tag) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "protocol/tag_data.h"
@@ -19,6 +20,14 @@ inline constexpr std::size_t kRecordSize = sizeof(TagData);
 std::vector<TagData> readAll(int firstRowNumber = 0);
 // The complete records of `bytes`, numbered as by `readAll`.
 std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes, int firstRowNumber = 0);
+
+// How many complete records the stored value holds.
+std::size_t storedCount();
+// The records of `readAll` a batch at a time, as the store hands its
+// pieces over, so that a long log is never held whole on the way. False
+// when the value cannot be read whole: the batches taken are not the log.
+bool readInBatches(int firstRowNumber,
+                   const std::function<void(const std::vector<TagData>&)>& take);
 
 // Adds one record at the end. The cost does not depend on the log's length;
 // the stored bytes are those of reading the value, appending the record and

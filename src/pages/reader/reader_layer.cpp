@@ -251,6 +251,13 @@ void ReaderLayer::onConnectState(const std::string& name, const std::string& uui
     }
 }
 
+void ReaderLayer::catchUpWithTheLink() {
+    BLEHandler* handler = BLEHandler::getInstance();
+    if (isConnected && handler->getConnectedUUID().empty()) {
+        onConnectState(handler->currentDevice.name, handler->currentDevice.uuid, false);
+    }
+}
+
 void ReaderLayer::onBatteryLevel(const std::string& uuid, int level, bool low) {
     if (BTItem* row = findRow(uuid)) {
         row->setBatteryLevel(level, low);
