@@ -44,6 +44,7 @@ enum class Trouble {
     PowerCycle,    // the scanner switches off instead, and on 3 s later
     Background,    // the app goes to the background for a while, then returns
     AwayLinkLost,  // the link drops while the app is in the background
+    MemoryFull,    // the scanner warns that its memory is full
 };
 
 // One cell: a flow, a trouble, and what the user sees while it happens (a
@@ -94,6 +95,8 @@ const char* troubleName(Trouble trouble) {
             return "Background";
         case Trouble::AwayLinkLost:
             return "AwayLinkLost";
+        case Trouble::MemoryFull:
+            return "MemoryFull";
     }
     return "?";
 }
@@ -103,6 +106,7 @@ using T = Trouble;
 const std::string kFail = "SetFail";
 const std::string kSuccess = "SetSuccess";
 const std::string kNotConnected = "ConnectStateNo";
+const std::string kFull = "MemoryWarnning";
 
 // clang-format off
 const Cell kMatrix[] = {
@@ -116,6 +120,7 @@ const Cell kMatrix[] = {
     {F::InfoRead,  T::PowerCycle,   {kNotConnected}},
     {F::InfoRead,  T::Background,   {}},
     {F::InfoRead,  T::AwayLinkLost, {kNotConnected}},
+    {F::InfoRead,  T::MemoryFull,   {kFull}},
     // A switch gives no feedback of its own.
     {F::Toggle,    T::DropReply,    {}},
     {F::Toggle,    T::LateReply,    {}},
@@ -125,6 +130,7 @@ const Cell kMatrix[] = {
     {F::Toggle,    T::PowerCycle,   {kNotConnected}},
     {F::Toggle,    T::Background,   {}},
     {F::Toggle,    T::AwayLinkLost, {kNotConnected}},
+    {F::Toggle,    T::MemoryFull,   {kFull}},
     // The busy indicator gives way to a result within 10 s; a late reply
     // still reports its result.
     {F::SwitchOff, T::DropReply,    {kFail}},
@@ -135,6 +141,7 @@ const Cell kMatrix[] = {
     {F::SwitchOff, T::PowerCycle,   {kNotConnected}},
     {F::SwitchOff, T::Background,   {kSuccess}},
     {F::SwitchOff, T::AwayLinkLost, {kSuccess, kNotConnected}},
+    {F::SwitchOff, T::MemoryFull,   {kSuccess, kFull}},
     // A download that stops resumes on the next visit, after what it has.
     {F::Download,  T::DropReply,    {}},
     {F::Download,  T::LateReply,    {}},
@@ -144,6 +151,7 @@ const Cell kMatrix[] = {
     {F::Download,  T::PowerCycle,   {kNotConnected}},
     {F::Download,  T::Background,   {}},
     {F::Download,  T::AwayLinkLost, {kNotConnected}},
+    {F::Download,  T::MemoryFull,   {kFull}},
     // The erase wait ends within 10 s of the scanner's last report; a report
     // that never comes or cannot be read ends it with a failure.
     {F::Erase,     T::DropReply,    {kFail}},
@@ -156,6 +164,7 @@ const Cell kMatrix[] = {
     {F::Erase,     T::PowerCycle,   {kNotConnected, kFail}},
     {F::Erase,     T::Background,   {kSuccess}},
     {F::Erase,     T::AwayLinkLost, {kNotConnected, kFail}},
+    {F::Erase,     T::MemoryFull,   {kFull, kSuccess}},
     // Live tags: a lost tag stays in the scanner's memory; nothing is made up.
     {F::LiveTags,  T::DropReply,    {}},
     {F::LiveTags,  T::LateReply,    {}},
@@ -165,6 +174,7 @@ const Cell kMatrix[] = {
     {F::LiveTags,  T::PowerCycle,   {kNotConnected}},
     {F::LiveTags,  T::Background,   {}},
     {F::LiveTags,  T::AwayLinkLost, {kNotConnected}},
+    {F::LiveTags,  T::MemoryFull,   {kFull}},
 };
 // clang-format on
 
@@ -231,6 +241,7 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
                 return Fault::powerOff();
             case Trouble::Background:
             case Trouble::AwayLinkLost:
+            case Trouble::MemoryFull:
                 break;
         }
         return Fault::none();
@@ -249,7 +260,8 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
     // The trouble is a fault of the scanner's (not a trip to the background).
     bool struck() const {
         return GetParam().trouble != Trouble::Background &&
-               GetParam().trouble != Trouble::AwayLinkLost;
+               GetParam().trouble != Trouble::AwayLinkLost &&
+               GetParam().trouble != Trouble::MemoryFull;
     }
 
     bool linkTrouble() const {
@@ -470,6 +482,7 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
                 break;
             case Trouble::Background:
             case Trouble::AwayLinkLost:
+            case Trouble::MemoryFull:
                 break;
             default:
                 strike(code::kEraseReport, 3, 8);
@@ -516,6 +529,9 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
                     reached.insert(readTag());
                 });
                 continue;
+            }
+            if (trouble == Trouble::MemoryFull && i == kStruckRead) {
+                scanner->sendMemoryFullWarning();
             }
             if (trouble == Trouble::AwayLinkLost && i == kStruckRead) {
                 // One read reaches the app while it is away, then the link
@@ -593,6 +609,10 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
             if (GetParam().trouble == Trouble::Background) {
                 watch(0.1f);
                 background(15);
+            }
+            if (GetParam().trouble == Trouble::MemoryFull) {
+                watch(0.1f);
+                scanner->sendMemoryFullWarning();
             }
             if (GetParam().trouble == Trouble::AwayLinkLost) {
                 watch(0.1f);

@@ -277,6 +277,10 @@ void ReaderLayer::onMemoryFull(const std::string& uuid) {
         row->setMemoryWarnning();
     }
     BLESender::getInstance()->resetQueues();
+    // The requests dropped there never report: the read and the download
+    // that wait on them end here, so that both can run again.
+    ReaderInfos::getInstance()->updataEnd();
+    MemoryScene::getInstance()->abandonDownload();
 
     MainScene* main = MainScene::getInstance();
     if (main->getChildByName(kMemoryFullName) != nullptr) {
