@@ -63,8 +63,11 @@ class MyScrollView : public engine::ScrollView {
 
     static void setAllSwallowTouches(engine::Node* node, bool swallow);
     // Adapts a scroll view of a layout drawn for a 1280-high window to the
-    // window: the view and its content lose (or gain) the difference, the
-    // rows keep their distance from the top, and no row is cut off below.
+    // window: the view loses (or gains) the difference. On a shorter window
+    // the content loses it too, as far as the room below its lowest row
+    // allows, so no row is cut off below; on a taller one it keeps its
+    // height (or takes the view's, when the view has grown past it). The
+    // rows keep their distance from the top.
     static void resetSize(engine::ScrollView* view);
     // Places the view's children as equal rows from the top.
     static void resetPosWithItemHeight(engine::ScrollView* view, float itemHeight, float margin);
