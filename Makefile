@@ -1,5 +1,5 @@
 # Each target does its own set-up on a fresh Debian machine.
-.PHONY: test run bench fuzz deps clean
+.PHONY: test run bench fuzz lint deps clean
 
 deps:
 	@scripts/install-deps.sh
@@ -22,6 +22,10 @@ fuzz:
 	@scripts/install-deps.sh clang libclang-rt-14-dev
 	cmake --preset fuzz
 	cmake --build --preset fuzz
+
+# clang-tidy over src/ and a clang-format check; not part of test or CI.
+lint:
+	@scripts/lint.sh
 
 clean:
 	rm -rf build

@@ -8,7 +8,8 @@
 //   - one frame while a finger drags the log;
 //   - one live tag, from the Java side's data call to the end of the next
 //     frame (decoded, shown, stored, passed to the memory page);
-// and prints them side by side against the goals.
+// and prints them side by side against the goals. Each figure is the median
+// of five runs, each a fresh process on a freshly written store.
 //
 //   app_scale_bench            all sizes
 //   app_scale_bench 100000     one size
@@ -60,6 +61,8 @@ constexpr const char* kUuid = "SIM-SCALE";
 constexpr float kFrame = 1.0f / 30.0f;
 constexpr int kScrollFrames = 240;
 constexpr int kLiveTags = 40;
+// Runs per size; every figure is their median.
+constexpr int kRounds = 5;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -139,23 +142,24 @@ std::string liveTagText(int i) {
     return text;
 }
 
+// The log read straight from the store, once, in a fresh process as the
+// launch is: the time to beat.
+int measureRead(int count, const std::string& dir) {
+    const auto start = Clock::now();
+    engine::SettingsStore store(dir + "settings.db");
+    const std::vector<unsigned char> log = store.getDataForKey(kLogKey);
+    const double ms = msSince(start);
+    if (log.size() != static_cast<std::size_t>(count) * sizeof(TagData)) {
+        std::fprintf(stderr, "the store holds %zu bytes\n", log.size());
+        return 1;
+    }
+    std::printf("read_ms %.3f\n", ms);
+    return 0;
+}
+
 // One size, in this process: prints "key value" lines.
 int measure(int count, const std::string& dir) {
     std::map<std::string, double> out;
-    {
-        std::vector<double> reads;
-        for (int i = 0; i < 5; ++i) {
-            const auto start = Clock::now();
-            engine::SettingsStore store(dir + "settings.db");
-            const std::vector<unsigned char> log = store.getDataForKey(kLogKey);
-            reads.push_back(msSince(start));
-            if (log.size() != static_cast<std::size_t>(count) * sizeof(TagData)) {
-                std::fprintf(stderr, "the store holds %zu bytes\n", log.size());
-                return 1;
-            }
-        }
-        out["read_ms"] = median(reads);
-    }
     out["rss_before_kb"] = static_cast<double>(statusKb("VmRSS"));
 
     engine::FileUtils::getInstance()->setSearchPaths({VANTREL_RESOURCE_DIR});
@@ -183,6 +187,8 @@ int measure(int count, const std::string& dir) {
     // connected, its memory downloaded and its details read.
     director->advance(4.0f, kFrame);
     out["rss_after_kb"] = static_cast<double>(statusKb("VmRSS"));
+    out["rss_anon_kb"] = static_cast<double>(statusKb("RssAnon"));
+    out["rss_file_kb"] = static_cast<double>(statusKb("RssFile"));
     out["rss_peak_kb"] = static_cast<double>(statusKb("VmHWM"));
 
     MyScrollView* list = nullptr;
@@ -235,6 +241,7 @@ int measure(int count, const std::string& dir) {
             tags.push_back(msSince(start) * 1000);
         }
         out["live_tag_us"] = median(tags);
+        out["rss_live_kb"] = static_cast<double>(statusKb("VmRSS"));
         if (list->getTagItemCount() != static_cast<std::size_t>(count + kLiveTags)) {
             std::fprintf(stderr, "live tags shown: %zu\n", list->getTagItemCount() - count);
             return 1;
@@ -249,46 +256,64 @@ int measure(int count, const std::string& dir) {
     return 0;
 }
 
-// Runs this program on one size and reads its figures.
-bool runChild(const char* self, int count, std::map<std::string, double>& figures) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vantrel-scale-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return false;
-    const std::string dir = pattern + "/";
-    bool ok = writeStore(dir, count);
+// Runs this program in `mode` on the store in `dir` and reads its figures.
+bool runChild(const char* self, const char* mode, int count, const std::string& dir,
+              std::map<std::string, double>& figures) {
     int pipeFds[2];
-    if (ok && pipe(pipeFds) == 0) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        const std::string countText = std::to_string(count);
-        std::vector<char*> args{const_cast<char*>(self), const_cast<char*>("--child"),
-                                const_cast<char*>(countText.c_str()),
-                                const_cast<char*>(dir.c_str()), nullptr};
-        pid_t pid = 0;
-        ok = posix_spawn(&pid, self, &actions, nullptr, args.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-        std::string text;
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-            text.append(buffer, static_cast<std::size_t>(n));
-        close(pipeFds[0]);
-        int status = 0;
-        if (ok)
-            ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        std::istringstream lines(text);
-        std::string key;
-        double value = 0;
-        while (lines >> key >> value)
-            figures[key] = value;
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    if (pipe(pipeFds) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    const std::string countText = std::to_string(count);
+    std::vector<char*> args{const_cast<char*>(self), const_cast<char*>(mode),
+                            const_cast<char*>(countText.c_str()), const_cast<char*>(dir.c_str()),
+                            nullptr};
+    pid_t pid = 0;
+    bool ok = posix_spawn(&pid, self, &actions, nullptr, args.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    if (ok)
+        ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::istringstream lines(text);
+    std::string key;
+    double value = 0;
+    while (lines >> key >> value)
+        figures[key] = value;
     return ok;
+}
+
+// Every figure of one size: the median of `rounds` runs, each with a store
+// written afresh (the live tags of a run grow it).
+bool measureSize(const char* self, int count, int rounds, std::map<std::string, double>& out) {
+    std::map<std::string, std::vector<double>> runs;
+    for (int round = 0; round < rounds; ++round) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vantrel-scale-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            return false;
+        const std::string dir = pattern + "/";
+        std::map<std::string, double> figures;
+        const bool ok = writeStore(dir, count) && runChild(self, "--read", count, dir, figures) &&
+                        runChild(self, "--app", count, dir, figures);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+        if (!ok)
+            return false;
+        for (const auto& [key, value] : figures)
+            runs[key].push_back(value);
+    }
+    for (auto& [key, values] : runs)
+        out[key] = median(values);
+    return true;
 }
 
 void printRow(const char* label, const std::vector<int>& sizes,
@@ -304,15 +329,17 @@ void printRow(const char* label, const std::vector<int>& sizes,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
+    if (argc == 4 && std::strcmp(argv[1], "--app") == 0)
         return measure(std::atoi(argv[2]), argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--read") == 0)
+        return measureRead(std::atoi(argv[2]), argv[3]);
 
     std::vector<int> sizes{0, 1000, 10000, 100000};
     if (argc == 2)
         sizes = {std::atoi(argv[1])};
     std::map<int, std::map<std::string, double>> all;
     for (int size : sizes) {
-        if (!runChild("/proc/self/exe", size, all[size])) {
+        if (!measureSize("/proc/self/exe", size, kRounds, all[size])) {
             std::fprintf(stderr, "the run with %d tags failed\n", size);
             return 1;
         }
@@ -328,7 +355,10 @@ int main(int argc, char** argv) {
     printRow("read the log from the store (ms)", sizes, all, "read_ms", 1, "%12.2f");
     printRow("launch to first log frame (ms)", sizes, all, "launch_ms", 1, "%12.2f");
     printRow("resident after start-up (MB)", sizes, all, "rss_after_kb", 1.0 / 1024, "%12.1f");
+    printRow("  of which anonymous (MB)", sizes, all, "rss_anon_kb", 1.0 / 1024, "%12.1f");
+    printRow("  of which files (MB)", sizes, all, "rss_file_kb", 1.0 / 1024, "%12.1f");
     printRow("resident peak (MB)", sizes, all, "rss_peak_kb", 1.0 / 1024, "%12.1f");
+    printRow("resident after the live tags (MB)", sizes, all, "rss_live_kb", 1.0 / 1024, "%12.1f");
     printRow("frame, idle (us)", sizes, all, "idle_frame_us", 1, "%12.1f");
     printRow("frame while the log scrolls (us)", sizes, all, "scroll_frame_us", 1, "%12.1f");
     printRow("one live tag (us)", sizes, all, "live_tag_us", 1, "%12.1f");

@@ -85,10 +85,12 @@ engine::Layer* makePage(int rows) {
     tabs->addChild(picture("images/navy.png", {720, 130}, {0, 0}));
     const char* names[] = {"Scanner", "Log", "Settings", "Memory"};
     for (int i = 0; i < 4; ++i) {
-        Button* tab = Button::create("images/navy.png");
+        // A tab button's pictures carry its icon.
+        Button* tab = Button::create("images/tab_log.svg");
+        tab->setDimmedImage("images/tab_log_dim.svg");
         tab->setContentSize(Size{180, 130});
         tab->setPosition(Vec2{90.0f + 180.0f * static_cast<float>(i), 65});
-        tab->addChild(picture("images/tab_log.svg", {64, 64}, {58, 50}));
+        tab->setBright(i != 1);
         tab->addChild(label(names[i], 24, {50, 10}));
         tabs->addChild(tab);
     }

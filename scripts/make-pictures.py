@@ -140,8 +140,8 @@ def svg(w, h, body):
 
 # --- Icons ------------------------------------------------------------------
 # Header action icons sit on a 96 x 96 canvas (the touch target) with the mark
-# about 56 across in the middle; tab icons on 64 x 64; row symbols at the size
-# the row shows them.
+# about 56 across in the middle; tab icons are 64 across on the whole tab
+# button (below); row symbols at the size the row shows them.
 
 
 def icon_back(c):
@@ -282,22 +282,31 @@ def icon_connect(connected):
                      line((48, 27), (48, 47), mark)]
 
 
-def tab_scanner(c):
+# Tab icons are drawn at their place on the tab button's own canvas, so that
+# the button's bright and dimmed pictures carry the icon in the right colour.
+TAB_W, TAB_H = 180, 130
+TAB_ICON = (58, 14)  # top-left of the 64 x 64 icon: centred, 84 above the bottom
+TAB_SELECTED_BAND = (32, 66, 100)  # the selected tab, a little lighter than the bar
+
+
+def tab_scanner(c, o):
     # A hand-held reader sending: device with a window, two waves above it.
+    x, y = o
     return [
-        rect_stroke(19.5, 28.5, 25, 31, 6, c),
-        rect_fill(26, 35, 12, 8, 2, c),
-        path_stroke(arc_path((32, 26), 9, -135, -45), c),
-        path_stroke(arc_path((32, 26), 19, -140, -40), c),
+        rect_stroke(x + 19.5, y + 28.5, 25, 31, 6, c),
+        rect_fill(x + 26, y + 35, 12, 8, 2, c),
+        path_stroke(arc_path((x + 32, y + 26), 9, -135, -45), c),
+        path_stroke(arc_path((x + 32, y + 26), 19, -140, -40), c),
     ]
 
 
-def tab_log(c):
+def tab_log(c, o):
+    x, y = o
     return [
-        rect_stroke(14, 8, 36, 48, 5, c),
-        line((22, 21), (42, 21), c),
-        line((22, 32), (42, 32), c),
-        line((22, 43), (34, 43), c),
+        rect_stroke(x + 14, y + 8, 36, 48, 5, c),
+        line((x + 22, y + 21), (x + 42, y + 21), c),
+        line((x + 22, y + 32), (x + 42, y + 32), c),
+        line((x + 22, y + 43), (x + 34, y + 43), c),
     ]
 
 
@@ -313,16 +322,28 @@ def gear_path(centre, r_out, r_in, teeth):
     return "M" + " L".join("%s,%s" % (f(x), f(y)) for x, y in pts_) + " Z"
 
 
-def tab_settings(c):
-    return [path_stroke(gear_path((32, 32), 24, 17.5, 8), c), circle_stroke((32, 32), 7, c)]
+def tab_settings(c, o):
+    centre = (o[0] + 32, o[1] + 32)
+    return [path_stroke(gear_path(centre, 24, 17.5, 8), c), circle_stroke(centre, 7, c)]
 
 
-def tab_memory(c):
+def tab_memory(c, o):
     # Stored records: a stack of discs.
+    x, y = o
     return [
-        path_stroke("M12,16 a20,7 0 0 0 40,0 a20,7 0 0 0 -40,0 V48 a20,7 0 0 0 40,0 V16", c),
-        path_stroke("M12,32 a20,7 0 0 0 40,0", c),
+        path_stroke("M%s,%s a20,7 0 0 0 40,0 a20,7 0 0 0 -40,0 V%s a20,7 0 0 0 40,0 V%s" % (
+            f(x + 12), f(y + 16), f(y + 48), f(y + 16)), c),
+        path_stroke("M%s,%s a20,7 0 0 0 40,0" % (f(x + 12), f(y + 32)), c),
     ]
+
+
+def tab_button(draw, selected):
+    # Bright (not selected): the icon in the idle blue on the bar, nothing
+    # else. Dimmed (selected): a lighter band over the whole button and the
+    # icon in white, like the label.
+    if selected:
+        return [rect_fill(0, 0, TAB_W, TAB_H, 0, TAB_SELECTED_BAND)] + draw(WHITE, TAB_ICON)
+    return draw(TAB_IDLE, TAB_ICON)
 
 
 def spinner():
@@ -379,8 +400,8 @@ SVGS = [
 ]
 for name, draw in (("scanner", tab_scanner), ("log", tab_log), ("settings", tab_settings),
                    ("memory", tab_memory)):
-    SVGS.append(("tab_%s.svg" % name, 64, 64, draw(TAB_IDLE)))
-    SVGS.append(("tab_%s_dim.svg" % name, 64, 64, draw(WHITE)))
+    SVGS.append(("tab_%s.svg" % name, TAB_W, TAB_H, tab_button(draw, False)))
+    SVGS.append(("tab_%s_dim.svg" % name, TAB_W, TAB_H, tab_button(draw, True)))
 
 
 # --- PNG fills --------------------------------------------------------------

@@ -57,6 +57,7 @@ void AppDelegate::onEnterForeground() {
     engine::Director::getInstance()->startAnimation();
     PublicRef::backGround() = false;
     if (ReaderLayer* readers = ReaderLayer::getInstance()) {
+        readers->catchUpWithTheLink();
         readers->isUpdating = false;
         readers->updateDevice();
     }

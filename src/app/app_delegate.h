@@ -16,8 +16,9 @@ class AppDelegate : public engine::Application {
     // Stops the frame loop, raises the background flag and checkpoints the
     // settings store.
     void onEnterBackground() override;
-    // Restarts the frame loop, lowers the flag, opens a new scan window and
-    // has the link manager deliver the frames held meanwhile.
+    // Restarts the frame loop, lowers the flag, tells the pages of a link
+    // lost meanwhile, opens a new scan window and has the link manager
+    // deliver the frames held meanwhile.
     void onEnterForeground() override;
 };
 

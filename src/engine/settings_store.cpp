@@ -184,6 +184,18 @@ SettingsStore::ReadStatus SettingsStore::readData(const std::string& key,
     return ReadStatus::Found;
 }
 
+SettingsStore::ReadStatus SettingsStore::readDataInPieces(
+    const std::string& key, const std::function<void(const unsigned char*, std::size_t)>& take) {
+    Entry entry;
+    const Lookup lookup = impl_->entryOfKind(path_, key, Kind::Bytes, entry);
+    if (lookup != Lookup::Found) {
+        return statusOf(lookup);
+    }
+    return impl_->db.readBytesInPieces(key, entry.number, take) == Lookup::Found
+               ? ReadStatus::Found
+               : ReadStatus::Failed;
+}
+
 SettingsStore::ReadStatus SettingsStore::readDataSize(const std::string& key, std::size_t& size) {
     Entry entry;
     const Lookup lookup = impl_->entryOfKind(path_, key, Kind::Bytes, entry);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +78,11 @@ class SettingsStore {
     // The whole value or Failed, never a part of it.
     ReadStatus readData(const std::string& key, std::vector<unsigned char>& value);
     ReadStatus readDataSize(const std::string& key, std::size_t& size);
+    // The byte value in the pieces it is stored in, in order, so that a long
+    // value is never held whole: `take` gets each piece. On Failed the
+    // pieces taken were not the whole value.
+    ReadStatus readDataInPieces(const std::string& key,
+                                const std::function<void(const unsigned char*, std::size_t)>& take);
 
     // Copies everything into the main database file and empties its WAL, so
     // that the file alone is a complete copy (done when the app goes to the

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/ref.h"
+#include "engine/render/affine.h"
 #include "views/log_item.h"
 
 namespace {
@@ -19,6 +21,33 @@ void reserveFor(std::vector<T>& values, std::size_t count) {
     if (values.capacity() < count) {
         values.reserve(std::max(count, 2 * values.capacity()));
     }
+}
+
+// The lowest point `node` and its descendants cover, in the node's parent's
+// space: a row of a layout is often a size-less node whose pictures reach
+// out around it.
+float lowestPointOf(const engine::Node* node) {
+    struct Pending {
+        const engine::Node* node;
+        engine::Affine toParent;  // from the node's own space
+    };
+    float lowest = std::numeric_limits<float>::infinity();
+    // Depth first without recursion: layout trees may be deep.
+    std::vector<Pending> pending{{node, node->getNodeToParentTransform()}};
+    while (!pending.empty()) {
+        const Pending current = pending.back();
+        pending.pop_back();
+        const engine::Size size = current.node->getContentSize();
+        for (const engine::Vec2 corner :
+             {engine::Vec2{0, 0}, engine::Vec2{size.width, 0}, engine::Vec2{0, size.height},
+              engine::Vec2{size.width, size.height}}) {
+            lowest = std::min(lowest, current.toParent.apply(corner).y);
+        }
+        for (const engine::Node* child : current.node->getChildren()) {
+            pending.push_back({child, current.toParent * child->getNodeToParentTransform()});
+        }
+    }
+    return lowest;
 }
 
 }  // namespace
@@ -166,13 +195,15 @@ void MyScrollView::resetSize(engine::ScrollView* view) {
     const engine::Size innerSize = view->getInnerContainerSize();
     std::vector<engine::Vec2> positions;
     // The empty room below the lowest child: on a shorter window the content
-    // gives up at most that much, so no row ends up below the content.
+    // gives up at most that much, so no row ends up below the content. On a
+    // taller one it gains nothing: its rows need no more room than they had,
+    // and only a view grown past the content makes it taller (to the view).
     float roomBelow = std::numeric_limits<float>::infinity();
     for (const engine::Node* child : view->getChildren()) {
         positions.push_back(child->getPosition());
-        roomBelow = std::min(roomBelow, child->getBoundingBox().origin.y);
+        roomBelow = std::min(roomBelow, lowestPointOf(child));
     }
-    const float given = d > 0 ? std::min(d, std::max(roomBelow, 0.0f)) : d;
+    const float given = d > 0 ? std::min(d, std::max(roomBelow, 0.0f)) : 0.0f;
 
     const float viewHeight = viewSize.height - d;
     view->setContentSize(engine::Size{viewSize.width, viewHeight});
@@ -212,18 +243,12 @@ void MyScrollView::addItem(TagData tag, const engine::Size& size, bool selection
 
 void MyScrollView::addItems(const std::vector<TagData>& tags, const engine::Size& size,
                             bool selectionMode, bool showPosition) {
-    addItems(
-        tags.size(), [&tags](std::size_t i) { return tags[i]; }, size, selectionMode, showPosition);
-}
-
-void MyScrollView::addItems(std::size_t count, const std::function<TagData(std::size_t)>& tagAt,
-                            const engine::Size& size, bool selectionMode, bool showPosition) {
-    if (count == 0) {
+    if (tags.empty()) {
         return;
     }
-    reserveFor(tagItems_, tagItems_.size() + count);
-    for (std::size_t i = 0; i < count; ++i) {
-        tagItems_.push_back(TagItem{tagAt(i), size, nullptr, selectionMode, false, showPosition});
+    reserveFor(tagItems_, tagItems_.size() + tags.size());
+    for (const TagData& tag : tags) {
+        tagItems_.push_back(TagItem{tag, size, nullptr, selectionMode, false, showPosition});
     }
     // Adding one by one would re-lay the list out after each row; the
     // container ends up at the same place and scrolls to the same target.
@@ -244,6 +269,11 @@ std::size_t MyScrollView::removeTagItemsIf(const std::function<bool(const TagIte
         syncRowOffsets();
     }
     return removed;
+}
+
+void MyScrollView::reserveTagItems(std::size_t count) {
+    tagItems_.reserve(count);
+    rowOffsets_.reserve(count + 1);
 }
 
 void MyScrollView::clearTagItems() {

@@ -63,8 +63,11 @@ class MyScrollView : public engine::ScrollView {
 
     static void setAllSwallowTouches(engine::Node* node, bool swallow);
     // Adapts a scroll view of a layout drawn for a 1280-high window to the
-    // window: the view and its content lose (or gain) the difference, the
-    // rows keep their distance from the top, and no row is cut off below.
+    // window: the view loses (or gains) the difference. On a shorter window
+    // the content loses it too, as far as the room below its lowest row
+    // allows, so no row is cut off below; on a taller one it keeps its
+    // height (or takes the view's, when the view has grown past it). The
+    // rows keep their distance from the top.
     static void resetSize(engine::ScrollView* view);
     // Places the view's children as equal rows from the top.
     static void resetPosWithItemHeight(engine::ScrollView* view, float itemHeight, float margin);
@@ -76,10 +79,6 @@ class MyScrollView : public engine::ScrollView {
     // is that of adding them one by one.
     void addItems(const std::vector<TagData>& tags, const engine::Size& size, bool selectionMode,
                   bool showPosition);
-    // The same for `count` rows whose tags `tagAt(0)`, `tagAt(1)`, ... give,
-    // without a list of them in between (a long stored log).
-    void addItems(std::size_t count, const std::function<TagData(std::size_t)>& tagAt,
-                  const engine::Size& size, bool selectionMode, bool showPosition);
     // Drops every row node and lays the tag rows out again (after removing
     // rows, for one).
     void resetInnerS();
@@ -99,6 +98,9 @@ class MyScrollView : public engine::ScrollView {
     std::size_t removeTagItemsIf(const std::function<bool(const TagItem&)>& remove);
     // Forgets every tag row and its node; the scrolled content is emptied.
     void clearTagItems();
+    // Room for `count` tag rows in all, so that rows added up to that count
+    // in batches take no more memory than they need.
+    void reserveTagItems(std::size_t count);
     // The row whose current node is `node`, or null.
     TagItem* getTagByNode(const engine::Node* node);
     // Rows that have a node now, in no particular order.

@@ -126,6 +126,18 @@ TEST_F(SettingsStoreTest, AppendsReadBackAsTheConcatenation) {
             EXPECT_EQ(store->getDataSizeForKey(key), expected.size());
             EXPECT_EQ(store->getDataForKey(key), expected);
         }
+        {
+            // The same bytes in their stored pieces, never more than a chunk at a time.
+            auto store = open();
+            Bytes pieces;
+            EXPECT_EQ(store->readDataInPieces(key,
+                                              [&pieces](const unsigned char* bytes, std::size_t n) {
+                                                  EXPECT_LE(n, kChunk);
+                                                  pieces.insert(pieces.end(), bytes, bytes + n);
+                                              }),
+                      SettingsStore::ReadStatus::Found);
+            EXPECT_EQ(pieces, expected);
+        }
         auto store = open();
         EXPECT_TRUE(store->hasKey(key));
         EXPECT_EQ(store->getDataForKey(key), expected);

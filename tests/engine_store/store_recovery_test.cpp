@@ -344,6 +344,11 @@ TEST_F(StoreRecoveryTest, InconsistentValueReadsAsFailedNeverShort) {
     EXPECT_EQ(store.readData(kLogKey, log), ReadStatus::Failed);
     EXPECT_EQ(log, (Bytes{1, 2, 3}));
     EXPECT_TRUE(store.getDataForKey(kLogKey).empty());
+    std::size_t pieces = 0;
+    EXPECT_EQ(store.readDataInPieces(
+                  kLogKey, [&pieces](const unsigned char*, std::size_t n) { pieces += n; }),
+              ReadStatus::Failed);
+    EXPECT_LT(pieces, log_.size()) << "a damaged value is never handed over whole";
     std::size_t size = 0;
     EXPECT_EQ(store.readDataSize(kLogKey, size), ReadStatus::Found);
     EXPECT_EQ(size, log_.size());

@@ -43,9 +43,12 @@ enum class Trouble {
     LinkDropped,   // the scanner drops the link instead
     PowerCycle,    // the scanner switches off instead, and on 3 s later
     Background,    // the app goes to the background for a while, then returns
+    AwayLinkLost,  // the link drops while the app is in the background
+    MemoryFull,    // the scanner warns that its memory is full
 };
 
-// One cell: a flow, a trouble, and what the user sees while it happens: the
+// One cell: a flow, a trouble, and what the user sees while it happens (a
+// link lost while the app was away is told on its return): the
 // language ids of the dialogs shown, in the order they first appear. After
 // every cell, once those dialogs are closed, the app must be usable, the
 // flow must succeed when repeated, and the stored log must hold every live
@@ -90,6 +93,10 @@ const char* troubleName(Trouble trouble) {
             return "PowerCycle";
         case Trouble::Background:
             return "Background";
+        case Trouble::AwayLinkLost:
+            return "AwayLinkLost";
+        case Trouble::MemoryFull:
+            return "MemoryFull";
     }
     return "?";
 }
@@ -99,6 +106,7 @@ using T = Trouble;
 const std::string kFail = "SetFail";
 const std::string kSuccess = "SetSuccess";
 const std::string kNotConnected = "ConnectStateNo";
+const std::string kFull = "MemoryWarnning";
 
 // clang-format off
 const Cell kMatrix[] = {
@@ -111,6 +119,8 @@ const Cell kMatrix[] = {
     {F::InfoRead,  T::LinkDropped,  {kNotConnected}},
     {F::InfoRead,  T::PowerCycle,   {kNotConnected}},
     {F::InfoRead,  T::Background,   {}},
+    {F::InfoRead,  T::AwayLinkLost, {kNotConnected}},
+    {F::InfoRead,  T::MemoryFull,   {kFull}},
     // A switch gives no feedback of its own.
     {F::Toggle,    T::DropReply,    {}},
     {F::Toggle,    T::LateReply,    {}},
@@ -119,6 +129,8 @@ const Cell kMatrix[] = {
     {F::Toggle,    T::LinkDropped,  {kNotConnected}},
     {F::Toggle,    T::PowerCycle,   {kNotConnected}},
     {F::Toggle,    T::Background,   {}},
+    {F::Toggle,    T::AwayLinkLost, {kNotConnected}},
+    {F::Toggle,    T::MemoryFull,   {kFull}},
     // The busy indicator gives way to a result within 10 s; a late reply
     // still reports its result.
     {F::SwitchOff, T::DropReply,    {kFail}},
@@ -128,6 +140,8 @@ const Cell kMatrix[] = {
     {F::SwitchOff, T::LinkDropped,  {kNotConnected}},
     {F::SwitchOff, T::PowerCycle,   {kNotConnected}},
     {F::SwitchOff, T::Background,   {kSuccess}},
+    {F::SwitchOff, T::AwayLinkLost, {kSuccess, kNotConnected}},
+    {F::SwitchOff, T::MemoryFull,   {kSuccess, kFull}},
     // A download that stops resumes on the next visit, after what it has.
     {F::Download,  T::DropReply,    {}},
     {F::Download,  T::LateReply,    {}},
@@ -136,6 +150,8 @@ const Cell kMatrix[] = {
     {F::Download,  T::LinkDropped,  {kNotConnected}},
     {F::Download,  T::PowerCycle,   {kNotConnected}},
     {F::Download,  T::Background,   {}},
+    {F::Download,  T::AwayLinkLost, {kNotConnected}},
+    {F::Download,  T::MemoryFull,   {kFull}},
     // The erase wait ends within 10 s of the scanner's last report; a report
     // that never comes or cannot be read ends it with a failure.
     {F::Erase,     T::DropReply,    {kFail}},
@@ -147,6 +163,8 @@ const Cell kMatrix[] = {
     {F::Erase,     T::LinkDropped,  {kNotConnected, kSuccess}},
     {F::Erase,     T::PowerCycle,   {kNotConnected, kFail}},
     {F::Erase,     T::Background,   {kSuccess}},
+    {F::Erase,     T::AwayLinkLost, {kNotConnected, kFail}},
+    {F::Erase,     T::MemoryFull,   {kFull, kSuccess}},
     // Live tags: a lost tag stays in the scanner's memory; nothing is made up.
     {F::LiveTags,  T::DropReply,    {}},
     {F::LiveTags,  T::LateReply,    {}},
@@ -155,6 +173,8 @@ const Cell kMatrix[] = {
     {F::LiveTags,  T::LinkDropped,  {kNotConnected}},
     {F::LiveTags,  T::PowerCycle,   {kNotConnected}},
     {F::LiveTags,  T::Background,   {}},
+    {F::LiveTags,  T::AwayLinkLost, {kNotConnected}},
+    {F::LiveTags,  T::MemoryFull,   {kFull}},
 };
 // clang-format on
 
@@ -220,6 +240,8 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
             case Trouble::PowerCycle:
                 return Fault::powerOff();
             case Trouble::Background:
+            case Trouble::AwayLinkLost:
+            case Trouble::MemoryFull:
                 break;
         }
         return Fault::none();
@@ -235,6 +257,13 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
         });
     }
 
+    // The trouble is a fault of the scanner's (not a trip to the background).
+    bool struck() const {
+        return GetParam().trouble != Trouble::Background &&
+               GetParam().trouble != Trouble::AwayLinkLost &&
+               GetParam().trouble != Trouble::MemoryFull;
+    }
+
     bool linkTrouble() const {
         return GetParam().trouble == Trouble::LinkDropped ||
                GetParam().trouble == Trouble::PowerCycle;
@@ -247,7 +276,16 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
             watch(3);
             scanner->powerOn();
         }
-        EXPECT_TRUE(runUntil([this] { return connected(); }, 20)) << "not connected again";
+        waitConnected();
+    }
+
+    // Until the scanner is connected again, noting the dialogs meanwhile.
+    void waitConnected() {
+        for (float t = 0; t < 20 && !connected(); t += kFrame) {
+            noteDialogs();
+            run(kFrame);
+        }
+        EXPECT_TRUE(connected()) << "not connected again";
     }
 
     // --- Information page ----------------------------------------------------
@@ -273,7 +311,7 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
     void runInfoRead() {
         openInformation();
         waitSettled("the read on opening");
-        if (GetParam().trouble != Trouble::Background) {
+        if (struck()) {
             strike(linkTrouble() ? code::kGetDateAndTime : code::kGetDeviceName, 1);
         }
         // The scanner changed since the last read.
@@ -300,7 +338,7 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
         openInformation();
         waitSettled("the read on opening");
         const bool before = scanner->state().soundEnable;
-        if (GetParam().trouble != Trouble::Background)
+        if (struck())
             strike(code::kSetSoundEnable, 1, 6);
         ASSERT_TRUE(click({"ScrollView_1", "Sound", "Btn"}));
         EXPECT_EQ(soundShown(), !before) << "the switch follows the click at once";
@@ -349,7 +387,7 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
 
     void runSwitchOff() {
         enterSwitchOff("45");
-        if (GetParam().trouble != Trouble::Background)
+        if (struck())
             strike(code::kSetAutoOffTime, 1, 6);
         ASSERT_TRUE(click({"btnSend"}));
         EXPECT_TRUE(busyIndicatorShown());
@@ -391,7 +429,7 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
     void runDownload() {
         // Stored while the app looked elsewhere.
         scanner->fillMemory(kDownloadRecords);
-        if (GetParam().trouble != Trouble::Background)
+        if (struck())
             strike(code::kGetEightTags, kStruckBlock);
         ASSERT_TRUE(clickTab("Btn_Memory"));
         if (GetParam().trouble == Trouble::LateReply) {
@@ -443,6 +481,8 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
                 strike(code::kEraseReport, 2);
                 break;
             case Trouble::Background:
+            case Trouble::AwayLinkLost:
+            case Trouble::MemoryFull:
                 break;
             default:
                 strike(code::kEraseReport, 3, 8);
@@ -478,7 +518,7 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
         const Trouble trouble = GetParam().trouble;
         std::set<int> reached;
         std::set<int> mayReach;  // the struck read
-        if (trouble != Trouble::Background)
+        if (struck())
             strike(code::kTagRead, kStruckRead);
         for (int i = 1; i <= kLiveReads; ++i) {
             if (trouble == Trouble::Background && i == kStruckRead) {
@@ -488,6 +528,22 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
                     radio->events().advance(1);
                     reached.insert(readTag());
                 });
+                continue;
+            }
+            if (trouble == Trouble::MemoryFull && i == kStruckRead) {
+                scanner->sendMemoryFullWarning();
+            }
+            if (trouble == Trouble::AwayLinkLost && i == kStruckRead) {
+                // One read reaches the app while it is away, then the link
+                // drops; the next read finds no link.
+                background(5, [&] {
+                    reached.insert(readTag());
+                    radio->events().advance(1);
+                    scanner->dropLink();
+                    radio->events().advance(1);
+                    mayReach.insert(readTag());
+                });
+                waitConnected();
                 continue;
             }
             const bool linked = scanner->isConnected();
@@ -549,9 +605,20 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
     // a trip to the background for that trouble, and the scanner back for
     // link troubles.
     void troubleDuringFlow(float settle) {
-        if (GetParam().trouble == Trouble::Background && GetParam().flow != Flow::LiveTags) {
-            watch(0.1f);
-            background(15);
+        if (GetParam().flow != Flow::LiveTags) {
+            if (GetParam().trouble == Trouble::Background) {
+                watch(0.1f);
+                background(15);
+            }
+            if (GetParam().trouble == Trouble::MemoryFull) {
+                watch(0.1f);
+                scanner->sendMemoryFullWarning();
+            }
+            if (GetParam().trouble == Trouble::AwayLinkLost) {
+                watch(0.1f);
+                background(15, [this] { scanner->dropLink(); });
+                waitConnected();
+            }
         }
         if (linkTrouble()) {
             watch(1);

@@ -163,6 +163,30 @@ TEST_F(LogPage, StoredValueLoadsItsCompleteRecordsOnly) {
     }
 }
 
+TEST_F(LogPage, LogLongerThanTheStoresPiecesLoadsEveryRecordOnceInOrder) {
+    // 1 200 records span three 64 KiB pieces of the store; records 547 and
+    // 1 093 lie across the seams.
+    std::vector<TagData> tags;
+    for (int n = 1; n <= 1200; ++n) {
+        tags.push_back(storedTag(n));
+    }
+    LOGLayer* page = startPage(imageOf(tags));
+    ASSERT_NE(page, nullptr);
+    std::vector<int> expected;
+    for (int n = 1; n <= 1200; ++n) {
+        expected.push_back(n);
+    }
+    EXPECT_EQ(rowNumbers(page->getList()), expected);
+    EXPECT_EQ(recordNumbers(page->getList()), expected);
+    EXPECT_EQ(page->getNextRowNumber(), 1201);
+    for (const int n : {546, 547, 548, 1093}) {
+        TagData shown = page->getList()->getTagItems()[static_cast<std::size_t>(n - 1)].tag;
+        shown.rowNumber = tags[static_cast<std::size_t>(n - 1)].rowNumber;
+        EXPECT_EQ(std::memcmp(&shown, &tags[static_cast<std::size_t>(n - 1)], sizeof(TagData)), 0)
+            << "record " << n;
+    }
+}
+
 TEST_F(LogPage, DeletingRowsTwoAndThreeOfFive) {
     LOGLayer* page =
         startPage(imageOf({storedTag(1), storedTag(2), storedTag(3), storedTag(4), storedTag(5)}));

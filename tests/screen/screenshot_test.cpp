@@ -161,4 +161,41 @@ TEST(SdlFonts, MeasureWithoutAWindowAndKnowTheirFaces) {
     EXPECT_LT(fonts.lineHeight("", 32), 48);
 }
 
+// Ink of a line: the sum of its glyphs' coverage.
+long inkOf(SDL_Surface* line) {
+    long ink = 0;
+    for (int y = 0; y < line->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(line->pixels) + y * line->pitch;
+        for (int x = 0; x < line->w; ++x) {
+            ink += row[x * 4 + 3];
+        }
+    }
+    return ink;
+}
+
+// Bold text looks bold in every script: Chinese glyphs of a bold text come
+// from a bold face, or an emboldened regular one, and are measured as wide
+// as they are drawn.
+TEST(SdlFonts, BoldIsBoldInEveryScriptAndMeasuredAsDrawn) {
+    desktop::SdlFonts fonts(desktop::findFontFiles());
+    ASSERT_TRUE(fonts.isUsable());
+    ASSERT_FALSE(fonts.files().cjk.empty());
+    struct Case {
+        const char* text;
+    };
+    for (const Case& c : {Case{"Scanner"}, Case{"如何连接扫描器？"}, Case{"App 会自动重新连接"},
+                          Case{"“记录”和“内存”"}}) {
+        SCOPED_TRACE(c.text);
+        SDL_Surface* regular = fonts.renderLine(c.text, "", 32);
+        SDL_Surface* bold = fonts.renderLine(c.text, "Sans Bold", 32);
+        ASSERT_NE(regular, nullptr);
+        ASSERT_NE(bold, nullptr);
+        EXPECT_GT(inkOf(bold), inkOf(regular) * 115 / 100) << "bold strokes are heavier";
+        EXPECT_EQ(static_cast<float>(bold->w), fonts.lineWidth(c.text, "Sans Bold", 32));
+        EXPECT_EQ(static_cast<float>(regular->w), fonts.lineWidth(c.text, "", 32));
+        SDL_FreeSurface(regular);
+        SDL_FreeSurface(bold);
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/layout/layout_loader.h"
 #include "engine/node.h"
 #include "engine/types.h"
 #include "engine/widgets/scroll_view.h"
@@ -34,6 +35,22 @@ class ResizeTest : public scroll_list_test::ListTest {
         }
         scene_->addChild(view);
         return view;
+    }
+    // Content below the lowest row. A layout's row may be a size-less node
+    // with its pictures around it, so its children count too.
+    static float roomBelowRows(ScrollView* view) {
+        const Node* content = view->getInnerContainer();
+        float lowest = view->getInnerContainerSize().height;
+        for (const Node* row : view->getChildren()) {
+            lowest = std::min(lowest, row->getBoundingBox().origin.y);
+            for (const Node* part : row->getChildren()) {
+                const Vec2 corner = part->getBoundingBox().origin;
+                const Vec2 inContent =
+                    content->convertToNodeSpace(row->convertToWorldSpace(corner));
+                lowest = std::min(lowest, inContent.y);
+            }
+        }
+        return lowest;
     }
     // Scrolled to the very bottom and to the very top: the lowest row ends
     // inside the content and the first row keeps its margin from the top.
@@ -69,7 +86,12 @@ TEST_F(ResizeTest, ListFitsTheWindowAndEveryRowStaysReachable) {
         {"short window, rows overflow, room below", 1080, 1700, 14, 818, 1500},
         {"short window, rows overflow, no room below", 1080, 1410, 14, 818, 1410},
         {"short window, a little room below", 1080, 1450, 14, 818, 1410},
-        {"tall window", 1600, 1500, 14, 1338, 1820},
+        // A taller window gives the view more room, not the content: the
+        // rows need no more than they had.
+        {"tall window", 1600, 1500, 14, 1338, 1500},
+        {"tall window, rows end at the bottom margin", 1600, 1520, 15, 1338, 1520},
+        {"tall window, the view outgrows the content", 1600, 1300, 12, 1338, 1338},
+        {"tall window, rows fit", 1600, 1018, 6, 1338, 1338},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,6 +101,38 @@ TEST_F(ResizeTest, ListFitsTheWindowAndEveryRowStaysReachable) {
         EXPECT_EQ(view->getContentSize(), (Size{720, c.expectedView}));
         EXPECT_EQ(view->getInnerContainerSize(), (Size{720, c.expectedInner}));
         expectEveryRowReachable(view);
+    }
+}
+
+// The app's lists as their layouts draw them, on short, design and tall
+// windows: scrolled to the very bottom, no more empty room shows below the
+// last row than the layout itself leaves there (none added by the window),
+// unless the rows do not fill the view; and every row can be reached.
+TEST_F(ResizeTest, LayoutListsShowNoEmptyRoomBelowTheirLastRow) {
+    for (const char* file :
+         {"Reader/ScannerSetting.csb", "Settings/Settings.csb", "Settings/Language.csb"}) {
+        for (const float window : {960.0f, 1280.0f, 1600.0f}) {
+            SCOPED_TRACE(testing::Message() << file << " at " << window);
+            startScene(window);
+            Node* page = engine::LayoutLoader::getInstance()->createNode(file);
+            ASSERT_NE(page, nullptr);
+            scene_->addChild(page);
+            auto* view = dynamic_cast<ScrollView*>(page->getChildByName("ScrollView_1"));
+            ASSERT_NE(view, nullptr);
+            const float drawnRoom = roomBelowRows(view);
+            const float drawnView = view->getContentSize().height;
+            MyScrollView::resetSize(view);
+
+            const float inner = view->getInnerContainerSize().height;
+            const float viewHeight = view->getContentSize().height;
+            EXPECT_FLOAT_EQ(viewHeight, drawnView + window - 1280) << "the view follows the window";
+            EXPECT_GE(inner, viewHeight);
+            const float room = roomBelowRows(view);
+            EXPECT_GE(room, 0) << "the last row can be scrolled into view";
+            if (inner > viewHeight) {
+                EXPECT_LE(room, drawnRoom) << "content " << inner << ", view " << viewHeight;
+            }
+        }
     }
 }
 

@@ -34,7 +34,7 @@ constexpr float kFrame = 1.0f / 30.0f;
 // Finds and clicks what a user would, in the running scene.
 class TourDriver {
   public:
-    TourDriver(DesktopSession& session, SdlHost& host) : session_(session), host_(host) {}
+    explicit TourDriver(DesktopSession& session) : session_(session) {}
 
     void wait(float seconds) {
         for (float t = 0; t < seconds; t += kFrame)
@@ -157,7 +157,6 @@ class TourDriver {
     }
 
     DesktopSession& session_;
-    SdlHost& host_;
     std::string why_;
 };
 
@@ -351,7 +350,7 @@ bool runTour(const Options& options, const std::vector<std::string>& resourcePat
         if (!session.start()) {
             ok = false;
         } else {
-            TourDriver driver(session, host);
+            TourDriver driver(session);
             driver.wait(1.5f);  // the pages made one second after start
             std::ofstream list(dir / "tour.txt");
             const std::vector<Step> all = steps();

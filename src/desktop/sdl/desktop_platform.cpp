@@ -31,9 +31,15 @@ std::string findFont(FcConfig* config, std::initializer_list<const char*> famili
             const bool sameFamily =
                 FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch &&
                 std::strcmp(reinterpret_cast<const char*>(matchedFamily), family) == 0;
+            // A family without a bold face matches a bold request with its
+            // regular face marked for emboldening: that is no bold face.
+            FcBool embolden = FcFalse;
+            const bool synthetic =
+                FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch &&
+                embolden == FcTrue;
             const bool weightFits =
                 FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch &&
-                (weight >= FC_WEIGHT_BOLD) == bold;
+                (weight >= FC_WEIGHT_BOLD) == bold && !synthetic;
             if (sameFamily && weightFits &&
                 FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
                 file = reinterpret_cast<const char*>(path);
@@ -59,7 +65,15 @@ FontFiles findFontFiles() {
     files.sans = findFont(config, {"DejaVu Sans"});
     files.sansBold = findFont(config, {"DejaVu Sans"}, true);
     files.mono = findFont(config, {"DejaVu Sans Mono"});
-    files.cjk = findFont(config, {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC"});
+    // The bold face must be of the family the regular one is from, or bold
+    // and regular Chinese would look like two different fonts.
+    for (const char* family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC"}) {
+        files.cjk = findFont(config, {family});
+        if (!files.cjk.empty()) {
+            files.cjkBold = findFont(config, {family}, true);
+            break;
+        }
+    }
     // The files are found once; leave nothing of fontconfig behind.
     FcFini();
     return files;

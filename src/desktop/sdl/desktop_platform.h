@@ -12,6 +12,9 @@ struct FontFiles {
     std::string sansBold;
     std::string mono;  // monospaced digits
     std::string cjk;   // Chinese glyphs the Latin faces lack
+    // The bold face of the CJK family; "" when it has none (bold Chinese is
+    // then drawn emboldened from the regular face).
+    std::string cjkBold;
 };
 
 // Looks the faces up through fontconfig, never by a fixed path.

@@ -70,6 +70,8 @@ const std::string& SdlFonts::fileOf(Face face) const {
             return files_.mono.empty() ? files_.sans : files_.mono;
         case Face::Cjk:
             return files_.cjk;
+        case Face::CjkBold:
+            return files_.cjkBold.empty() ? files_.cjk : files_.cjkBold;
         case Face::Sans:
             break;
     }
@@ -89,6 +91,10 @@ TTF_Font* SdlFonts::font(Face face, int pixelSize) {
         if (!opened) {
             std::fprintf(stderr, "vantrel: cannot open font %s: %s\n", file.c_str(),
                          TTF_GetError());
+        } else if (face == Face::CjkBold && files_.cjkBold.empty()) {
+            // Measuring and drawing both go through this font, so the
+            // emboldened glyphs are measured as wide as they are drawn.
+            TTF_SetFontStyle(opened, TTF_STYLE_BOLD);
         }
     }
     open_.emplace(key, opened);
@@ -106,10 +112,12 @@ bool SdlFonts::hasFont(const std::string& fontName) {
 std::vector<SdlFonts::Run> SdlFonts::runs(std::string_view text, const std::string& fontName,
                                           int pixelSize) {
     std::vector<Run> out;
-    TTF_Font* primary = font(faceFor(fontName), pixelSize);
+    const Face face = faceFor(fontName);
+    TTF_Font* primary = font(face, pixelSize);
     if (!primary) {
         return out;
     }
+    const Face fallbackFace = face == Face::SansBold ? Face::CjkBold : Face::Cjk;
     TTF_Font* fallback = nullptr;
     bool fallbackTried = false;
     for (std::size_t i = 0; i < text.size();) {
@@ -119,7 +127,7 @@ std::vector<SdlFonts::Run> SdlFonts::runs(std::string_view text, const std::stri
         // Spaces and controls stay with the run they are in.
         if (c > 0x20 && !TTF_GlyphIsProvided32(primary, c)) {
             if (!fallbackTried) {
-                fallback = font(Face::Cjk, pixelSize);
+                fallback = font(fallbackFace, pixelSize);
                 fallbackTried = true;
             }
             if (fallback && TTF_GlyphIsProvided32(fallback, c)) {

@@ -15,7 +15,9 @@ namespace desktop {
 
 // The app's font names drawn with SDL2_ttf: each name has a face, and glyphs
 // a face lacks (Chinese in a Latin face) come from the CJK face, one run of
-// glyphs at a time. Faces open on demand per pixel size. Measuring needs no
+// glyphs at a time; in a bold text they come from the CJK family's bold face,
+// or from its regular face emboldened by SDL_ttf when the family has no bold.
+// Faces open on demand per pixel size. Measuring needs no
 // window, so it is also the engine's text measurer (design units are the
 // pixels of a face opened at the design size).
 class SdlFonts : public engine::TextMeasurer {
@@ -40,7 +42,7 @@ class SdlFonts : public engine::TextMeasurer {
     static int pixelSizeFor(float size);
 
   private:
-    enum class Face { Sans, SansBold, Mono, Cjk };
+    enum class Face { Sans, SansBold, Mono, Cjk, CjkBold };
     struct Run {
         std::string text;
         TTF_Font* font;

@@ -230,13 +230,28 @@ Lookup Database::readEntry(const std::string& key, Entry& entry) {
 Lookup Database::readBytes(const std::string& key, std::int64_t length,
                            std::vector<unsigned char>& out) {
     out.clear();
+    if (length > 0) {
+        out.reserve(static_cast<std::size_t>(std::min(length, kMaxReserve)));
+    }
+    const Lookup lookup =
+        readBytesInPieces(key, length, [&out](const unsigned char* bytes, std::size_t count) {
+            out.insert(out.end(), bytes, bytes + count);
+        });
+    if (lookup != Lookup::Found) {
+        out.clear();
+    }
+    return lookup;
+}
+
+Lookup Database::readBytesInPieces(
+    const std::string& key, std::int64_t length,
+    const std::function<void(const unsigned char*, std::size_t)>& take) {
     if (length < 0) {
         return Lookup::Failed;
     }
     if (length == 0) {
         return Lookup::Found;
     }
-    out.reserve(static_cast<std::size_t>(std::min(length, kMaxReserve)));
     Query query(statement(kSelectChunks));
     if (!query.bind(1, key)) {
         return Lookup::Failed;
@@ -244,21 +259,20 @@ Lookup Database::readBytes(const std::string& key, std::int64_t length,
     // Chunks are numbered from 0 without gaps, each exactly one chunk long;
     // anything else is damage, never a shorter value.
     std::int64_t expected = 0;
-    while (static_cast<std::int64_t>(out.size()) < length) {
+    std::int64_t taken = 0;
+    while (taken < length) {
         if (query.step() != SQLITE_ROW) {
-            out.clear();
             return Lookup::Failed;
         }
         sqlite3_stmt* row = query.get();
         const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(row, 1));
         if (sqlite3_column_int64(row, 0) != expected || bytes == nullptr ||
             sqlite3_column_bytes(row, 1) != kChunkSize) {
-            out.clear();
             return Lookup::Failed;
         }
-        const std::int64_t count =
-            std::min(kChunkSize, length - static_cast<std::int64_t>(out.size()));
-        out.insert(out.end(), bytes, bytes + count);
+        const std::int64_t count = std::min(kChunkSize, length - taken);
+        take(bytes, static_cast<std::size_t>(count));
+        taken += count;
         ++expected;
     }
     return Lookup::Found;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ class Database {
     // The whole byte value of `length` bytes; Failed unless every chunk up
     // to that length reads back.
     Lookup readBytes(const std::string& key, std::int64_t length, std::vector<unsigned char>& out);
+    // The same bytes chunk by chunk, in order, without holding them all:
+    // `take` gets each chunk's part of the value. Failed as soon as a chunk
+    // does not read back, after the chunks before it were taken.
+    Lookup readBytesInPieces(const std::string& key, std::int64_t length,
+                             const std::function<void(const unsigned char*, std::size_t)>& take);
     // Reads chunk `index` of a byte value; false when it is missing, damaged
     // or not exactly one chunk long.
     bool readChunk(const std::string& key, std::int64_t index, std::vector<unsigned char>& out);

@@ -87,20 +87,19 @@ void LOGLayer::listenForLiveTags() {
 }
 
 void LOGLayer::initDataFromFile() {
-    // Straight from the stored bytes into the rows: a long log is larger
-    // than the caches, so it is gone through once.
-    const std::vector<unsigned char> bytes = stored_log::readBytes();
-    const std::size_t count = stored_log::recordCount(bytes);
-    const int first = nextRowNumber;
-    list->addItems(
-        count,
-        [&bytes, first](std::size_t i) {
-            TagData tag = stored_log::recordAt(bytes, i);
-            tag.rowNumber = first + static_cast<int>(i);
-            return tag;
-        },
-        LOGItem::getSize(), false, true);
-    nextRowNumber += static_cast<int>(count);
+    // Straight from the store's pieces into the list, so that a long log is
+    // held once, in its rows, and never whole on the way.
+    list->reserveTagItems(stored_log::storedCount());
+    const bool whole =
+        stored_log::readInBatches(nextRowNumber, [this](const std::vector<TagData>& tags) {
+            list->addItems(tags, LOGItem::getSize(), false, true);
+        });
+    if (!whole) {
+        // As a log that cannot be read whole reads: no rows.
+        list->clearTagItems();
+        return;
+    }
+    nextRowNumber += static_cast<int>(list->getTagItemCount());
 }
 
 void LOGLayer::writeToFile(TagData tag) {

@@ -1,5 +1,6 @@
 #include "pages/log/stored_log.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/settings_store.h"
@@ -14,23 +15,73 @@ const unsigned char* bytesOf(const TagData& tag) {
 
 }  // namespace
 
-TagData recordAt(const std::vector<unsigned char>& bytes, std::size_t index) {
-    TagData tag;
-    std::memcpy(&tag, bytes.data() + index * kRecordSize, kRecordSize);
-    return tag;
-}
-
-std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes) {
+std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes, int firstRowNumber) {
+    // One pass over the records: a long log is larger than the caches.
+    const std::size_t count = bytes.size() / kRecordSize;
     std::vector<TagData> tags;
-    tags.reserve(recordCount(bytes));
-    for (std::size_t i = 0; i < recordCount(bytes); ++i) {
-        tags.push_back(recordAt(bytes, i));
+    tags.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        TagData tag;
+        std::memcpy(&tag, bytes.data() + i * kRecordSize, kRecordSize);
+        if (firstRowNumber > 0) {
+            tag.rowNumber = firstRowNumber + static_cast<int>(i);
+        }
+        tags.push_back(tag);
     }
     return tags;
 }
 
-std::vector<unsigned char> readBytes() {
-    return engine::SettingsStore::getInstance()->getDataForKey(kKey);
+std::vector<TagData> readAll(int firstRowNumber) {
+    return recordsOf(engine::SettingsStore::getInstance()->getDataForKey(kKey), firstRowNumber);
+}
+
+std::size_t storedCount() {
+    return engine::SettingsStore::getInstance()->getDataSizeForKey(kKey) / kRecordSize;
+}
+
+bool readInBatches(int firstRowNumber,
+                   const std::function<void(const std::vector<TagData>&)>& take) {
+    // A record may lie across the seam of two pieces: its first part waits
+    // in `partial`.
+    unsigned char partial[kRecordSize];
+    std::size_t partialLength = 0;
+    int next = firstRowNumber;
+    std::vector<TagData> batch;
+    auto add = [&](const unsigned char* record) {
+        TagData tag;
+        std::memcpy(&tag, record, kRecordSize);
+        if (firstRowNumber > 0) {
+            tag.rowNumber = next++;
+        }
+        batch.push_back(tag);
+    };
+    const auto status = engine::SettingsStore::getInstance()->readDataInPieces(
+        kKey, [&](const unsigned char* bytes, std::size_t length) {
+            batch.clear();
+            batch.reserve(length / kRecordSize + 1);
+            std::size_t at = 0;
+            if (partialLength > 0) {
+                const std::size_t part = std::min(kRecordSize - partialLength, length);
+                std::memcpy(partial + partialLength, bytes, part);
+                partialLength += part;
+                at = part;
+                if (partialLength == kRecordSize) {
+                    add(partial);
+                    partialLength = 0;
+                }
+            }
+            for (; at + kRecordSize <= length; at += kRecordSize) {
+                add(bytes + at);
+            }
+            if (at < length) {
+                partialLength = length - at;
+                std::memcpy(partial, bytes + at, partialLength);
+            }
+            if (!batch.empty()) {
+                take(batch);
+            }
+        });
+    return status != engine::SettingsStore::ReadStatus::Failed;
 }
 
 bool append(const TagData& tag) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "protocol/tag_data.h"
@@ -14,16 +15,19 @@ namespace stored_log {
 inline constexpr const char* kKey = "Reader_tag_data";
 inline constexpr std::size_t kRecordSize = sizeof(TagData);
 
-// The stored value, records back to back; empty when there is none.
-std::vector<unsigned char> readBytes();
-// The number of complete records in `bytes`.
-inline std::size_t recordCount(const std::vector<unsigned char>& bytes) {
-    return bytes.size() / kRecordSize;
-}
-// Record `index` of `bytes`; only for index < recordCount(bytes).
-TagData recordAt(const std::vector<unsigned char>& bytes, std::size_t index);
-// Every complete record of `bytes`, in stored order.
-std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes);
+// Every complete record of the stored value, in stored order. With
+// `firstRowNumber` above 0 the records get row numbers from it on.
+std::vector<TagData> readAll(int firstRowNumber = 0);
+// The complete records of `bytes`, numbered as by `readAll`.
+std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes, int firstRowNumber = 0);
+
+// How many complete records the stored value holds.
+std::size_t storedCount();
+// The records of `readAll` a batch at a time, as the store hands its
+// pieces over, so that a long log is never held whole on the way. False
+// when the value cannot be read whole: the batches taken are not the log.
+bool readInBatches(int firstRowNumber,
+                   const std::function<void(const std::vector<TagData>&)>& take);
 
 // Adds one record at the end. The cost does not depend on the log's length;
 // the stored bytes are those of reading the value, appending the record and

@@ -41,6 +41,10 @@ class MemoryScene : public RFLayer {
     void connectedOfUUID(std::string id);
     // Starts a download unless one is running.
     void getTags();
+    // A block that failed or came back empty, or requests dropped unanswered:
+    // the download stops, keeping every row fetched, and the next visit
+    // resumes after them.
+    void abandonDownload();
     // A tag the scanner read live (from the tag log).
     void readNewTag(TagData& tag);
     // True when one of the newest rows has the tag's date and time.
@@ -65,9 +69,7 @@ class MemoryScene : public RFLayer {
     void requestBlock(const std::string& id);
     // A request for a block of stored tags waits or is under way.
     static bool blockRequestPending();
-    // A block that failed or came back empty: the download stops, keeping
-    // every row fetched, and the next visit resumes after them.
-    void abandonDownload();
+
     void finishDownload();
     void addRow(TagData tag);
     void addPendingTags();

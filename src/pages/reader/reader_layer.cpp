@@ -251,6 +251,13 @@ void ReaderLayer::onConnectState(const std::string& name, const std::string& uui
     }
 }
 
+void ReaderLayer::catchUpWithTheLink() {
+    BLEHandler* handler = BLEHandler::getInstance();
+    if (isConnected && handler->getConnectedUUID().empty()) {
+        onConnectState(handler->currentDevice.name, handler->currentDevice.uuid, false);
+    }
+}
+
 void ReaderLayer::onBatteryLevel(const std::string& uuid, int level, bool low) {
     if (BTItem* row = findRow(uuid)) {
         row->setBatteryLevel(level, low);
@@ -270,6 +277,10 @@ void ReaderLayer::onMemoryFull(const std::string& uuid) {
         row->setMemoryWarnning();
     }
     BLESender::getInstance()->resetQueues();
+    // The requests dropped there never report: the read and the download
+    // that wait on them end here, so that both can run again.
+    ReaderInfos::getInstance()->updataEnd();
+    MemoryScene::getInstance()->abandonDownload();
 
     MainScene* main = MainScene::getInstance();
     if (main->getChildByName(kMemoryFullName) != nullptr) {

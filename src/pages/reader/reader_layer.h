@@ -37,6 +37,10 @@ class ReaderLayer : public RFLayer {
     void addOneDevice(const std::string& name, const std::string& uuid, bool connected);
     // The not-connected dialog over whatever page is showing.
     static void disconnectWarnning();
+    // Back from the background: a link lost meanwhile was not reported to
+    // this page (reports are ignored while the app is away), so the pages
+    // still count on it; they hear of it now, as they would have then.
+    void catchUpWithTheLink();
 
     // Called at the end of every connection change.
     ConnectBack getConnectBack() const { return connectBack; }

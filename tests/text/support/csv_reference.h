@@ -121,7 +121,8 @@ inline CSVReader::Table referenceRows(std::string_view text, std::string_view se
     }
 }
 
-inline std::vector<std::string> referenceFields(std::string_view text, std::string_view separators) {
+inline std::vector<std::string> referenceFields(std::string_view text,
+                                                std::string_view separators) {
     std::vector<std::string> fields;
     if (text.empty()) {
         return fields;
