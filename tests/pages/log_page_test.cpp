@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -161,6 +162,43 @@ TEST_F(LogPage, StoredValueLoadsItsCompleteRecordsOnly) {
         EXPECT_EQ(rowNumbers(page->getList()), c.rows);
         EXPECT_EQ(page->getNextRowNumber(), static_cast<int>(c.rows.size()) + 1);
     }
+}
+
+TEST_F(LogPage, LiveTagAfterAPartialRecordStartsOnARecordBoundary) {
+    // Two whole records and ten stray bytes: the new record replaces the
+    // stray bytes, so it and every later one read back at their offsets.
+    const std::vector<unsigned char> three = imageOf({storedTag(1), storedTag(2), storedTag(3)});
+    const std::vector<unsigned char> before(three.begin(), three.begin() + 250);
+    LOGLayer* page = startPage(before);
+    ASSERT_NE(page, nullptr);
+    readLive(record(4, 0, 99));
+
+    const std::vector<unsigned char> after = storedBytes();
+    ASSERT_EQ(after.size(), 360u);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 240, after.begin()));
+    const std::vector<TagData> reread = stored_log::readAll();
+    ASSERT_EQ(reread.size(), 3u);
+    EXPECT_EQ(charToString(reread[2].number, reread[2].numberLength), "000000000099");
+}
+
+TEST_F(LogPage, LiveTagNeverReplacesAStoredLogThatCannotBeRead) {
+    LOGLayer* page = startPage(imageOf({storedTag(1), storedTag(2), storedTag(3)}));
+    ASSERT_NE(page, nullptr);
+    // The log's bytes go missing from the file while its size stays recorded.
+    auto* store = engine::SettingsStore::getInstance();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store->getPath().c_str(), &db), SQLITE_OK);
+    const std::string remove =
+        std::string("DELETE FROM chunks WHERE key = '") + stored_log::kKey + "'";
+    EXPECT_EQ(sqlite3_exec(db, remove.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    readLive(record(4, 0, 99));
+    // Still the three records' size: nothing was written over them.
+    std::size_t size = 0;
+    EXPECT_EQ(store->readDataSize(stored_log::kKey, size),
+              engine::SettingsStore::ReadStatus::Found);
+    EXPECT_EQ(size, 360u);
 }
 
 TEST_F(LogPage, LogLongerThanTheStoresPiecesLoadsEveryRecordOnceInOrder) {

@@ -85,15 +85,36 @@ bool readInBatches(int firstRowNumber,
 }
 
 bool append(const TagData& tag) {
+    using Status = engine::SettingsStore::ReadStatus;
     auto* store = engine::SettingsStore::getInstance();
+    std::size_t size = 0;
+    const Status sizeStatus = store->readDataSize(kKey, size);
+    if (sizeStatus == Status::Failed) {
+        // Writing anything now could replace records that are only unreadable.
+        return false;
+    }
+    if (size % kRecordSize != 0) {
+        // A record appended after a partial one would be read at the wrong
+        // offset, and so would every later one: drop the partial tail first.
+        std::vector<unsigned char> value;
+        if (store->readData(kKey, value) != Status::Found) {
+            return false;
+        }
+        value.resize(value.size() - value.size() % kRecordSize);
+        value.insert(value.end(), bytesOf(tag), bytesOf(tag) + kRecordSize);
+        return store->setDataForKey(kKey, value.data(), value.size());
+    }
     if (store->appendDataForKey(kKey, bytesOf(tag), kRecordSize)) {
         return true;
     }
+    if (sizeStatus == Status::Found && size > 0) {
+        // A byte value is there and the append was refused: the write
+        // failed, and rewriting the value would fail or lose it the same way.
+        return false;
+    }
     // The key holds a value of another kind, which reads as no bytes: the
     // log starts anew with this record, as a rewrite of the whole value would.
-    std::vector<unsigned char> value = store->getDataForKey(kKey);
-    value.insert(value.end(), bytesOf(tag), bytesOf(tag) + kRecordSize);
-    return store->setDataForKey(kKey, value.data(), value.size());
+    return store->setDataForKey(kKey, bytesOf(tag), kRecordSize);
 }
 
 bool replace(const std::vector<TagData>& tags) {

@@ -31,7 +31,9 @@ bool readInBatches(int firstRowNumber,
 
 // Adds one record at the end. The cost does not depend on the log's length;
 // the stored bytes are those of reading the value, appending the record and
-// writing it back.
+// writing it back, except that a partial record at the end is dropped first
+// so the new one lies on a record boundary. False, writing nothing, when the
+// stored value cannot be read.
 bool append(const TagData& tag);
 
 // Replaces the stored value by the records of `tags`, in order.
