@@ -465,6 +465,33 @@ TEST_F(LogPage, ExportIsTheStoredLogWithItsHeader) {
     EXPECT_EQ(rows, expected);
 }
 
+TEST_F(LogPage, EmptyLogNoticeShowsExactlyWhileTheLogHasNoRows) {
+    LOGLayer* page = startPage({});
+    ASSERT_NE(page, nullptr);
+    engine::Node* notice = page->getChildByName("Label_EmptyLog");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+
+    readLive(record(1, 2, 4242));
+    EXPECT_FALSE(notice->isVisible());
+    readLive(record(2, 2, 4243));
+
+    ASSERT_TRUE(click(headerButton(page, "Btn_delete")));
+    ASSERT_TRUE(click(headerButton(page, "Btn_All")));
+    ASSERT_TRUE(click(headerButton(page, "Btn_delete")));
+    ASSERT_TRUE(click(page->getChildByName("WARNNING_action")->getChildByName("Btn_Delete")));
+    // Still there while the busy wait runs; back once every row has gone.
+    EXPECT_FALSE(notice->isVisible());
+    run(0.7f);
+    EXPECT_EQ(page->getList()->getTagItemCount(), 0u);
+    EXPECT_TRUE(notice->isVisible());
+
+    // A start-up with stored rows hides it from the first frame.
+    LOGLayer* restarted = startPage(imageOf({storedTag(1)}));
+    ASSERT_NE(restarted, nullptr);
+    EXPECT_FALSE(restarted->getChildByName("Label_EmptyLog")->isVisible());
+}
+
 TEST_F(LogPage, DeleteWithNoRowShownSaysThereIsNothing) {
     LOGLayer* page = startPage({});
     ASSERT_NE(page, nullptr);

@@ -54,6 +54,8 @@ void LOGLayer::initCsbNode() {
     list->setOrder(1);
     addChild(list);
 
+    emptyNotice = getChildByName("Label_EmptyLog");
+
     engine::Node* top = getChildByName("TOP");
     if (top != nullptr) {
         sendButton = dynamic_cast<engine::Button*>(top->getChildByName("Btn_send"));
@@ -97,9 +99,16 @@ void LOGLayer::initDataFromFile() {
     if (!whole) {
         // As a log that cannot be read whole reads: no rows.
         list->clearTagItems();
-        return;
+    } else {
+        nextRowNumber += static_cast<int>(list->getTagItemCount());
     }
-    nextRowNumber += static_cast<int>(list->getTagItemCount());
+    updateEmptyNotice();
+}
+
+void LOGLayer::updateEmptyNotice() {
+    if (emptyNotice != nullptr) {
+        emptyNotice->setVisible(list->getTagItemCount() == 0);
+    }
 }
 
 void LOGLayer::writeToFile(TagData tag) {
@@ -122,6 +131,7 @@ bool LOGLayer::isSelecting() const {
 void LOGLayer::onLiveTag(TagData tag) {
     tag.rowNumber = nextRowNumber++;
     list->addItem(tag, LOGItem::getSize(), isSelecting(), true);
+    updateEmptyNotice();
     writeToFile(tag);
     MemoryScene::getInstance()->readNewTag(tag);
 }
@@ -250,6 +260,7 @@ void LOGLayer::deleteSelectItems(bool remove) {
         list->removeTagItemsIf([](const TagItem& item) { return item.selected; });
         list->resetInnerS();
         nextRowNumber = static_cast<int>(list->getTagItemCount()) + 1;
+        updateEmptyNotice();
         scheduleOnce([this](float /*dt*/) { saveDataWithScrollviewList(list); }, kSaveDelay,
                      kSaveTimerKey);
     }

@@ -73,6 +73,8 @@ class LOGLayer : public RFLayer {
     void showNormalButtons();
     void onConfirmation(bool confirmed);
     void onDeleteWaitOver();
+    // The notice of an empty log shows exactly while the log has no rows.
+    void updateEmptyNotice();
 
     MyScrollView* list = nullptr;
     engine::Vec2 dragStart;
@@ -82,4 +84,5 @@ class LOGLayer : public RFLayer {
     engine::Button* sendButton = nullptr;
     engine::Button* deleteButton = nullptr;
     engine::Button* allButton = nullptr;
+    engine::Node* emptyNotice = nullptr;
 };
