@@ -4,32 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/render/utf8.h"
+
 namespace desktop {
-
-namespace {
-
-// Length of the UTF-8 sequence at `i` and its code point (a malformed byte
-// is one character).
-std::size_t decodeAt(std::string_view text, std::size_t i, Uint32& codePoint) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (lead >= 0xF8 || i + length > text.size()) {
-        length = 1;
-    }
-    Uint32 value = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            codePoint = lead;
-            return 1;
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    codePoint = value;
-    return length;
-}
-
-}  // namespace
 
 SdlFonts::SdlFonts(FontFiles files) : files_(std::move(files)) {
     if (TTF_WasInit() == 0 && TTF_Init() == 0) {
@@ -121,8 +98,8 @@ std::vector<SdlFonts::Run> SdlFonts::runs(std::string_view text, const std::stri
     TTF_Font* fallback = nullptr;
     bool fallbackTried = false;
     for (std::size_t i = 0; i < text.size();) {
-        Uint32 c = 0;
-        const std::size_t length = decodeAt(text, i, c);
+        char32_t c = 0;
+        const std::size_t length = engine::decodeUtf8At(text, i, c);
         TTF_Font* use = primary;
         // Spaces and controls stay with the run they are in.
         if (c > 0x20 && !TTF_GlyphIsProvided32(primary, c)) {

@@ -3,41 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/render/utf8.h"
+
 namespace engine {
 
 namespace {
-
-// Length of the UTF-8 sequence at `i` and its code point; a malformed byte
-// counts as one character of its own.
-std::size_t decodeAt(std::string_view text, std::size_t i, char32_t& codePoint) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 1;
-    char32_t value = lead;
-    if (lead >= 0xF0 && lead < 0xF8) {
-        length = 4;
-        value = lead & 0x07;
-    } else if (lead >= 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if (lead >= 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-    }
-    if (length == 1 || i + length > text.size()) {
-        codePoint = lead;
-        return 1;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            codePoint = lead;
-            return 1;
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    codePoint = value;
-    return length;
-}
 
 // East Asian wide characters: each one may start or end a line.
 bool isWide(char32_t c) {
@@ -54,7 +24,7 @@ class EstimatingMeasurer : public TextMeasurer {
         float ems = 0;
         for (std::size_t i = 0; i < text.size();) {
             char32_t c = 0;
-            i += decodeAt(text, i, c);
+            i += decodeUtf8At(text, i, c);
             ems += isWide(c) ? 1.0f : c == U' ' ? 0.3f : 0.55f;
         }
         return ems * fontSize;
@@ -92,7 +62,7 @@ std::vector<Token> tokenize(std::string_view paragraph) {
     };
     for (std::size_t i = 0; i < paragraph.size();) {
         char32_t c = 0;
-        const std::size_t length = decodeAt(paragraph, i, c);
+        const std::size_t length = decodeUtf8At(paragraph, i, c);
         const TokenKind here = c == U' '   ? TokenKind::Space
                                : isWide(c) ? TokenKind::Wide
                                            : TokenKind::Word;
@@ -159,7 +129,7 @@ class LineBreaker {
     void addByCharacters(std::string_view word) {
         for (std::size_t i = 0; i < word.size();) {
             char32_t c = 0;
-            const std::size_t length = decodeAt(word, i, c);
+            const std::size_t length = decodeUtf8At(word, i, c);
             const std::string_view piece = word.substr(i, length);
             const float width = measure(piece);
             if (!line_.empty() && width_ + width > style_.wrapWidth) {
