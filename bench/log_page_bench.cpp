@@ -118,16 +118,28 @@ void evictCaches() {
     benchmark::DoNotOptimize(scratch.data());
 }
 
-void BM_LogStartUp(benchmark::State& state) {
+// Stores a log of `state.range(0)` tags as the round's starting point and
+// gives it back; false (with the benchmark skipped) when that cannot be done.
+bool storeStartingLog(benchmark::State& state, std::vector<TagData>& stored) {
     if (!Environment::get().ok()) {
         state.SkipWithError("no environment");
-        return;
+        return false;
     }
-    const auto count = static_cast<std::size_t>(state.range(0));
-    if (!stored_log::replace(tags(count))) {
+    stored = tags(static_cast<std::size_t>(state.range(0)));
+    if (!stored_log::replace(stored)) {
         state.SkipWithError("cannot store the log");
+        return false;
+    }
+    return true;
+}
+
+void BM_LogStartUp(benchmark::State& state) {
+    std::vector<TagData> stored;
+    if (!storeStartingLog(state, stored)) {
         return;
     }
+    const std::size_t count = stored.size();
+    stored = {};
     for (auto _ : state) {
         LOGLayer* page = loadLayoutRoot<LOGLayer>(LOGLayer::kLayoutFile);
         if (page == nullptr || page->getList()->getTagItemCount() != count) {
@@ -148,16 +160,11 @@ void BM_LogStartUp(benchmark::State& state) {
 }
 
 void BM_LogLiveTag(benchmark::State& state) {
-    if (!Environment::get().ok()) {
-        state.SkipWithError("no environment");
+    std::vector<TagData> stored;
+    if (!storeStartingLog(state, stored)) {
         return;
     }
-    const auto count = static_cast<std::size_t>(state.range(0));
-    const std::vector<TagData> stored = tags(count);
-    if (!stored_log::replace(stored)) {
-        state.SkipWithError("cannot store the log");
-        return;
-    }
+    const std::size_t count = stored.size();
     engine::RefPtr<LOGLayer> page(loadLayoutRoot<LOGLayer>(LOGLayer::kLayoutFile));
     MemoryScene* memory = MemoryScene::getInstance();
     const BLEReceiver::TagDatBack liveTag = BLEReceiver::getInstance()->getTagDatBack();
@@ -190,16 +197,11 @@ void BM_LogLiveTag(benchmark::State& state) {
 // The store step of a live tag alone, as it is (append) and as it was
 // (read the whole value, append the record, write it all back).
 void runStoreStep(benchmark::State& state, bool rewrite) {
-    if (!Environment::get().ok()) {
-        state.SkipWithError("no environment");
+    std::vector<TagData> stored;
+    if (!storeStartingLog(state, stored)) {
         return;
     }
-    const auto count = static_cast<std::size_t>(state.range(0));
-    const std::vector<TagData> stored = tags(count);
-    if (!stored_log::replace(stored)) {
-        state.SkipWithError("cannot store the log");
-        return;
-    }
+    const std::size_t count = stored.size();
     engine::SettingsStore* store = engine::SettingsStore::getInstance();
     const TagData tag = tagNumbered(static_cast<int>(count) + 1);
     const auto* bytes = reinterpret_cast<const unsigned char*>(&tag);
