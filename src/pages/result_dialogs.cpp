@@ -59,6 +59,14 @@ void showFailure() {
     show(createResult("SetFail"));
 }
 
+void showExportFailed() {
+    WarnningView* view = createResult("ExportFailed");
+    if (view != nullptr) {
+        view->setCancelText("OK");
+    }
+    show(view);
+}
+
 void showBusy() {
     auto* busy = dynamic_cast<Loading*>(
         engine::LayoutLoader::getInstance()->createNode(Loading::kLayoutFile));
