@@ -48,7 +48,11 @@ void showSuccess() {
 }
 
 void showNoData() {
-    WarnningView* view = createResult("NoData");
+    showMessage("NoData");
+}
+
+void showMessage(const char* textId) {
+    WarnningView* view = createResult(textId);
     if (view != nullptr) {
         view->setCancelText("OK");
     }
@@ -57,14 +61,6 @@ void showNoData() {
 
 void showFailure() {
     show(createResult("SetFail"));
-}
-
-void showExportFailed() {
-    WarnningView* view = createResult("ExportFailed");
-    if (view != nullptr) {
-        view->setCancelText("OK");
-    }
-    show(view);
 }
 
 void showBusy() {

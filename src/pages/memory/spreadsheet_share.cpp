@@ -11,7 +11,7 @@ namespace spreadsheet_share {
 bool shareTags(std::span<const TagData> tags, const std::string& fileName) {
     const std::string path = csv_export::savePath(fileName);
     if (!xlsx_export::writeTags(path, tags, {}, xlsx_export::headersInLanguage())) {
-        result_dialogs::showExportFailed();
+        result_dialogs::showMessage("ExportFailed");
         return false;
     }
     ShareFile::ShareFileFile(path, [](bool /*shared*/) {});
