@@ -8,6 +8,7 @@
 #include "views/rf_layer.h"
 
 class MyScrollView;
+class NewRowsPill;
 
 namespace engine {
 class Button;
@@ -59,6 +60,7 @@ class LOGLayer : public RFLayer {
     // 1 once the current touch has scrolled the list: row taps are ignored.
     int getDraggedMark() const { return draggedMark; }
     MyScrollView* getList() const { return list; }
+    NewRowsPill* getNewRowsPill() const { return newRowsPill; }
     int getNextRowNumber() const { return nextRowNumber; }
     bool isSelecting() const;
 
@@ -85,4 +87,5 @@ class LOGLayer : public RFLayer {
     engine::Button* deleteButton = nullptr;
     engine::Button* allButton = nullptr;
     engine::Node* emptyNotice = nullptr;
+    NewRowsPill* newRowsPill = nullptr;  // a child
 };
