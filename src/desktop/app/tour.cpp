@@ -302,9 +302,15 @@ std::vector<Step> steps() {
              t.session().press(SessionKey::Help);
              return t.session().isHelpShown();
          }},
-        {"log-new-rows-pill",
+        {"log-export-choice",
          [](TourDriver& t) {
              t.session().press(SessionKey::Help);
+             return t.tab("Btn_LOG") && t.click("TOP/Btn_send") && t.expect("Btn_ExportXlsx");
+         }},
+        {"log-new-rows-pill",
+         [](TourDriver& t) {
+             closeDialog(t);
+             t.clearWhy();
              if (!t.tab("Btn_LOG"))
                  return false;
              for (int i = 0; i < 6; ++i) {
