@@ -51,8 +51,8 @@ std::vector<unsigned char> storedBytes() {
 }
 
 void storeLog(const std::vector<unsigned char>& bytes) {
-    engine::SettingsStore::getInstance()->setDataForKey(stored_log::kKey, bytes.data(),
-                                                        bytes.size());
+    ASSERT_TRUE(engine::SettingsStore::getInstance()->setDataForKey(stored_log::kKey, bytes.data(),
+                                                                    bytes.size()));
 }
 
 std::vector<unsigned char> imageOf(const std::vector<TagData>& tags) {

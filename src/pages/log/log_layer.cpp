@@ -9,6 +9,7 @@
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/widgets/button.h"
+#include "pages/save_notice.h"
 #include "pages/log/stored_log.h"
 #include "pages/memory/csv_export.h"
 #include "pages/memory/memory_scene.h"
@@ -112,16 +113,63 @@ void LOGLayer::updateEmptyNotice() {
 }
 
 void LOGLayer::writeToFile(TagData tag) {
-    stored_log::append(tag);
+    if (unsaved.store(tag)) {
+        toldUnsaved = false;
+    } else {
+        tellUnsavedOnce();
+    }
+}
+
+void LOGLayer::tellUnsavedOnce() {
+    if (!toldUnsaved) {
+        toldUnsaved = true;
+        save_notice::show(save_notice::What::TagsNotSaved, save_notice::storeHadNoRoom());
+    }
+}
+
+bool LOGLayer::retryUnsaved() {
+    if (unsaved.empty()) {
+        return true;
+    }
+    if (!unsaved.flush()) {
+        return false;
+    }
+    toldUnsaved = false;
+    return true;
+}
+
+std::vector<TagData> LOGLayer::rowTags() const {
+    std::vector<TagData> tags;
+    if (list == nullptr) {
+        return tags;
+    }
+    tags.reserve(list->getTagItemCount());
+    for (const TagItem& item : list->getTagItems()) {
+        tags.push_back(item.tag);
+    }
+    return tags;
 }
 
 void LOGLayer::saveDataWithScrollviewList(MyScrollView* rows) {
+    if (rows == list) {
+        if (!unsaved.storeWholeList()) {
+            // Over the delete's success message, which no longer holds.
+            result_dialogs::closeBusyAndMessage();
+            save_notice::show(save_notice::What::DeleteNotSaved, save_notice::storeHadNoRoom());
+            toldUnsaved = true;
+        } else {
+            toldUnsaved = false;
+        }
+        return;
+    }
     std::vector<TagData> tags;
     tags.reserve(rows->getTagItemCount());
     for (const TagItem& item : rows->getTagItems()) {
         tags.push_back(item.tag);
     }
-    stored_log::replace(tags);
+    if (!stored_log::replace(tags)) {
+        save_notice::show(save_notice::What::DeleteNotSaved, save_notice::storeHadNoRoom());
+    }
 }
 
 bool LOGLayer::isSelecting() const {
@@ -277,9 +325,15 @@ void LOGLayer::onSendPressed() {
     if (MainScene::getInstance()->isWaiting) {
         return;
     }
-    if (!saveToCsvFile()) {
-        noDataWarnning();
-        return;
+    switch (csv_export::exportLog(getSaveFile())) {
+        case csv_export::LogExport::Empty:
+            noDataWarnning();
+            return;
+        case csv_export::LogExport::Failed:
+            save_notice::show(save_notice::What::ExportFailed, csv_export::lastExportHadNoRoom());
+            return;
+        case csv_export::LogExport::Written:
+            break;
     }
     ShareFile::ShareFileFile(getSaveFile(), [](bool /*shared*/) {});
 }

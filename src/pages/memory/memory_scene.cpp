@@ -10,6 +10,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/text.h"
 #include "link/ble_handler.h"
+#include "pages/save_notice.h"
 #include "pages/memory/csv_export.h"
 #include "pages/memory/download_progress.h"
 #include "pages/memory/memory_top.h"
@@ -342,7 +343,10 @@ void MemoryScene::onSendPressed() {
     for (const TagItem& item : list->getTagItems()) {
         tags.push_back(item.tag);
     }
-    writeToFile(tags, getSaveFile());
+    if (!writeToFile(tags, getSaveFile())) {
+        save_notice::show(save_notice::What::ExportFailed, csv_export::lastExportHadNoRoom());
+        return;
+    }
     ShareFile::ShareFileFile(getSaveFile(), [](bool /*shared*/) {});
 }
 
@@ -350,6 +354,6 @@ std::string MemoryScene::getSaveFile() {
     return csv_export::memorySaveFile();
 }
 
-void MemoryScene::writeToFile(std::vector<TagData> tags, std::string path) {
-    csv_export::writeMemoryFile(tags, path);
+bool MemoryScene::writeToFile(std::vector<TagData> tags, std::string path) {
+    return csv_export::writeMemoryFile(tags, path);
 }
