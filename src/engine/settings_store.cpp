@@ -233,8 +233,8 @@ bool SettingsStore::setStringForKey(const std::string& key, const std::string& v
             return false;
         }
         Transaction transaction(impl_->db);
-        return transaction.begun() && impl_->db.deleteChunks(key) && impl_->db.upsertText(key, value) &&
-               transaction.commit();
+        return transaction.begun() && impl_->db.deleteChunks(key) &&
+               impl_->db.upsertText(key, value) && transaction.commit();
     }());
 }
 

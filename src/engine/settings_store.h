@@ -106,10 +106,12 @@ class SettingsStore {
     // `readData`), so never shorter than `getDataSizeForKey` says otherwise.
     std::vector<unsigned char> getDataForKey(const std::string& key);
     std::size_t getDataSizeForKey(const std::string& key);
-    [[nodiscard]] bool setDataForKey(const std::string& key, const unsigned char* bytes, std::size_t length);
+    [[nodiscard]] bool setDataForKey(const std::string& key, const unsigned char* bytes,
+                                     std::size_t length);
     // Extends the byte value by `bytes` (creating it when absent); false,
     // changing nothing, when the key holds a string or an integer.
-    [[nodiscard]] bool appendDataForKey(const std::string& key, const unsigned char* bytes, std::size_t length);
+    [[nodiscard]] bool appendDataForKey(const std::string& key, const unsigned char* bytes,
+                                        std::size_t length);
 
     // What made the last failed write fail; None after a write that
     // committed.

@@ -177,7 +177,8 @@ void BLEHandler::onConnection(const std::string& name, const std::string& uuid, 
 
     if (connected) {
         if (!engine::SettingsStore::getInstance()->setStringForKey(kHaveConnectedUUIDKey, uuid)) {
-            std::fprintf(stderr, "vantrel: the connected scanner could not be stored for reconnection\n");
+            std::fprintf(stderr,
+                         "vantrel: the connected scanner could not be stored for reconnection\n");
         }
         currentDevice = BLEInfo{name, uuid, BLEInfo::kValueFromConnection, BLEInfo::kConnected};
         // The pages learn of the connection on the next tick, once this

@@ -26,7 +26,6 @@ const char* textId(What what) {
     return "LogTagsNotSaved";
 }
 
-
 }  // namespace
 
 void show(What what, bool noRoom) {
@@ -37,8 +36,9 @@ void show(What what, bool noRoom) {
     }
     const LanguageCsvReader* language = LanguageCsvReader::getInstance();
     dialog->setTitle(language->getLanguageTextByID("LogNotSavedTitle"));
-    dialog->setInfo(language->getLanguageTextByID(textId(what)) + "\n" +
-                    language->getLanguageTextByID(noRoom ? "LogReasonNoRoom" : "LogReasonUnavailable"));
+    dialog->setInfo(
+        language->getLanguageTextByID(textId(what)) + "\n" +
+        language->getLanguageTextByID(noRoom ? "LogReasonNoRoom" : "LogReasonUnavailable"));
     dialog->setCancelText("OK");
     scene->isWaiting = true;
     dialog->callBack = [](bool /*confirmed*/) { MainScene::getInstance()->isWaiting = false; };

@@ -348,8 +348,8 @@ TEST_F(LinkManager, EveryConnectionChangeEmptiesTheSenderQueues) {
 }
 
 TEST_F(LinkManager, RememberedScannerIsReconnectedOnSightButNotAfterTheUserDisconnects) {
-    ASSERT_TRUE(
-        engine::SettingsStore::getInstance()->setStringForKey(BLEHandler::kHaveConnectedUUIDKey, "A"));
+    ASSERT_TRUE(engine::SettingsStore::getInstance()->setStringForKey(
+        BLEHandler::kHaveConnectedUUIDKey, "A"));
     java_->take();
     scanResult("Other", "B");
     scanResult("Scanner", "A");

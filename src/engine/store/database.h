@@ -81,8 +81,8 @@ class Database {
     [[nodiscard]] bool deleteChunks(const std::string& key);
     // Writes `length` bytes at `offset` of the key's byte value, whose
     // chunks up to `offset` exist already.
-    [[nodiscard]] bool writeBytes(const std::string& key, std::int64_t offset, const unsigned char* bytes,
-                    std::int64_t length);
+    [[nodiscard]] bool writeBytes(const std::string& key, std::int64_t offset,
+                                  const unsigned char* bytes, std::int64_t length);
 
     // Every row of the settings table that can be read, in table order;
     // stops at the first row that cannot.

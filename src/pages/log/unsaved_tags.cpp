@@ -5,11 +5,13 @@
 #include "pages/log/stored_log.h"
 
 bool UnsavedTags::store(const TagData& tag) {
+    if (wholeList_) {
+        // The rows hold `tag` already.
+        return storeWholeList();
+    }
     if (!flush()) {
         // Behind the ones that wait, so the stored order stays the shown one.
-        if (!wholeList_) {
-            waiting_.push_back(tag);
-        }
+        waiting_.push_back(tag);
         return false;
     }
     if (!stored_log::append(tag)) {

@@ -17,7 +17,8 @@ class UnsavedTags {
 
     explicit UnsavedTags(RowsSource rows) : rows_(std::move(rows)) {}
 
-    // Stores `tag` after whatever still waits; true when nothing waits now.
+    // Stores `tag`, already the last of the rows, after whatever still
+    // waits; true when nothing waits now.
     bool store(const TagData& tag);
     // Replaces the stored log by every row; on failure the whole list waits.
     bool storeWholeList();
