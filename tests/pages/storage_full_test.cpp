@@ -59,6 +59,12 @@ class FullDisk : public PageTest {
             ASSERT_TRUE(click(message->getChildByName("Btn_Cancel")));
         }
     }
+    // The export button, then the CSV text file as the kind of file.
+    void exportCsv() const {
+        ASSERT_TRUE(click(header("Btn_send")));
+        ASSERT_NE(openMessage(), nullptr);
+        ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportCsv")));
+    }
     static std::string notSavedText(bool noRoom) {
         return text("LogTagsNotSaved") + "\n" +
                text(noRoom ? "LogReasonNoRoom" : "LogReasonUnavailable");
@@ -118,21 +124,21 @@ TEST_F(FullDisk, LiveTagsThatCannotBeStoredWaitInOrderAndAreStoredOnceThereIsRoo
 
 TEST_F(FullDisk, ExportThatCannotBeWrittenSharesNothingAndLeavesNoOlderFile) {
     readLive(record(1, 0, 100));
-    ASSERT_TRUE(click(header("Btn_send")));
+    exportCsv();
     ASSERT_EQ(shared.size(), 1u);
     const std::string file = page_->getSaveFile();
     ASSERT_TRUE(engine::FileUtils::getInstance()->isFileExist(file));
     shared.clear();
 
     disk_->fill();
-    ASSERT_TRUE(click(header("Btn_send")));
+    exportCsv();
     EXPECT_TRUE(shared.empty());
     EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(file));
     EXPECT_EQ(messageText(), text("LogExportFailed") + "\n" + text("LogReasonNoRoom"));
     closeMessage();
 
     disk_->makeRoom();
-    ASSERT_TRUE(click(header("Btn_send")));
+    exportCsv();
     EXPECT_EQ(shared, std::vector<std::string>{file});
 }
 

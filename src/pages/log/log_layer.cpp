@@ -8,15 +8,18 @@
 #include "app/main_scene.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/settings_store.h"
 #include "engine/widgets/button.h"
 #include "pages/log/stored_log.h"
 #include "pages/memory/csv_export.h"
 #include "pages/memory/memory_scene.h"
 #include "pages/memory/share_file.h"
+#include "pages/memory/spreadsheet_share.h"
 #include "pages/result_dialogs.h"
 #include "pages/save_notice.h"
 #include "protocol/ble_receiver.h"
 #include "text/language_csv_reader.h"
+#include "views/export_choice.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
 #include "views/view_helpers.h"
@@ -56,6 +59,7 @@ void LOGLayer::initCsbNode() {
     addChild(list);
 
     emptyNotice = getChildByName("Label_EmptyLog");
+    unreadableNotice = getChildByName(kUnreadableNotice);
 
     engine::Node* top = getChildByName("TOP");
     if (top != nullptr) {
@@ -97,6 +101,7 @@ void LOGLayer::initDataFromFile() {
         stored_log::readInBatches(nextRowNumber, [this](const std::vector<TagData>& tags) {
             list->addItems(tags, LOGItem::getSize(), false, true);
         });
+    storedLogUnreadable = !whole;
     if (!whole) {
         // As a log that cannot be read whole reads: no rows.
         list->clearTagItems();
@@ -107,9 +112,22 @@ void LOGLayer::initDataFromFile() {
 }
 
 void LOGLayer::updateEmptyNotice() {
+    const bool empty = list->getTagItemCount() == 0;
     if (emptyNotice != nullptr) {
-        emptyNotice->setVisible(list->getTagItemCount() == 0);
+        emptyNotice->setVisible(empty && !storedLogUnreadable);
     }
+    if (unreadableNotice != nullptr) {
+        unreadableNotice->setVisible(empty && storedLogUnreadable);
+    }
+}
+
+bool LOGLayer::refuseUnreadableLog() {
+    if (!storedLogUnreadable) {
+        return false;
+    }
+    MainScene::getInstance()->isWaiting = true;
+    result_dialogs::showMessage(kUnreadableNotice);
+    return true;
 }
 
 void LOGLayer::writeToFile(TagData tag) {
@@ -151,6 +169,11 @@ std::vector<TagData> LOGLayer::rowTags() const {
 }
 
 void LOGLayer::saveDataWithScrollviewList(MyScrollView* rows) {
+    if (storedLogUnreadable) {
+        // The rows lack the records that could not be read: writing them
+        // would replace those records for good.
+        return;
+    }
     if (rows == list) {
         if (!unsaved.storeWholeList()) {
             // Over the delete's success message, which no longer holds.
@@ -187,6 +210,9 @@ void LOGLayer::onLiveTag(TagData tag) {
 void LOGLayer::onDeletePressed() {
     MainScene* scene = MainScene::getInstance();
     if (scene->isWaiting) {
+        return;
+    }
+    if (refuseUnreadableLog()) {
         return;
     }
     const std::vector<LOGItem*> rows = shownRows(list);
@@ -325,17 +351,32 @@ void LOGLayer::onSendPressed() {
     if (MainScene::getInstance()->isWaiting) {
         return;
     }
-    switch (csv_export::exportLog(getSaveFile())) {
-        case csv_export::LogExport::Empty:
-            noDataWarnning();
-            return;
-        case csv_export::LogExport::Failed:
-            save_notice::show(save_notice::What::ExportFailed, csv_export::lastExportHadNoRoom());
-            return;
-        case csv_export::LogExport::Written:
-            break;
+    if (refuseUnreadableLog()) {
+        return;
     }
-    ShareFile::ShareFileFile(getSaveFile(), [](bool /*shared*/) {});
+    if (engine::SettingsStore::getInstance()->getDataSizeForKey(csv_export::kStoredLogKey) == 0) {
+        noDataWarnning();
+        return;
+    }
+    export_choice::show([](export_choice::Kind kind) {
+        if (kind == export_choice::Kind::Spreadsheet) {
+            spreadsheet_share::shareStoredLog();
+            return;
+        }
+        LOGLayer* page = LOGLayer::getInstance();
+        switch (csv_export::exportLog(page->getSaveFile())) {
+            case csv_export::LogExport::Empty:
+                page->noDataWarnning();
+                return;
+            case csv_export::LogExport::Failed:
+                save_notice::show(save_notice::What::ExportFailed,
+                                  csv_export::lastExportHadNoRoom());
+                return;
+            case csv_export::LogExport::Written:
+                break;
+        }
+        ShareFile::ShareFileFile(page->getSaveFile(), [](bool /*shared*/) {});
+    });
 }
 
 void LOGLayer::noDataWarnning() {
