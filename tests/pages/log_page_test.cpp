@@ -13,6 +13,7 @@
 #include "engine/settings_store.h"
 #include "engine/touch.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/text.h"
 #include "link/frame_codec.h"
 #include "pages/log/log_layer.h"
 #include "pages/log/stored_log.h"
@@ -80,6 +81,10 @@ class LogPage : public PageTest {
 
     LOGLayer* startPage(const std::vector<unsigned char>& stored) {
         storeLog(stored);
+        return buildPage();
+    }
+    // The page built from whatever the store holds now.
+    LOGLayer* buildPage() {
         auto* page = loadLayoutRoot<LOGLayer>(LOGLayer::kLayoutFile);
         EXPECT_NE(page, nullptr);
         if (page != nullptr) {
@@ -181,24 +186,63 @@ TEST_F(LogPage, LiveTagAfterAPartialRecordStartsOnARecordBoundary) {
     EXPECT_EQ(charToString(reread[2].number, reread[2].numberLength), "000000000099");
 }
 
-TEST_F(LogPage, LiveTagNeverReplacesAStoredLogThatCannotBeRead) {
-    LOGLayer* page = startPage(imageOf({storedTag(1), storedTag(2), storedTag(3)}));
-    ASSERT_NE(page, nullptr);
-    // The log's bytes go missing from the file while its size stays recorded.
-    auto* store = engine::SettingsStore::getInstance();
+// The log's bytes go missing from the file while its size stays recorded.
+void loseStoredBytes() {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(store->getPath().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(engine::SettingsStore::getInstance()->getPath().c_str(), &db),
+              SQLITE_OK);
     const std::string remove =
         std::string("DELETE FROM chunks WHERE key = '") + stored_log::kKey + "'";
     EXPECT_EQ(sqlite3_exec(db, remove.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
+}
+
+// The size the store records for the log, whether or not its bytes read.
+std::size_t storedSize() {
+    std::size_t size = 0;
+    EXPECT_EQ(engine::SettingsStore::getInstance()->readDataSize(stored_log::kKey, size),
+              engine::SettingsStore::ReadStatus::Found);
+    return size;
+}
+
+TEST_F(LogPage, LiveTagNeverReplacesAStoredLogThatCannotBeRead) {
+    LOGLayer* page = startPage(imageOf({storedTag(1), storedTag(2), storedTag(3)}));
+    ASSERT_NE(page, nullptr);
+    loseStoredBytes();
 
     readLive(record(4, 0, 99));
     // Still the three records' size: nothing was written over them.
-    std::size_t size = 0;
-    EXPECT_EQ(store->readDataSize(stored_log::kKey, size),
-              engine::SettingsStore::ReadStatus::Found);
-    EXPECT_EQ(size, 360u);
+    EXPECT_EQ(storedSize(), 360u);
+}
+
+TEST_F(LogPage, ALogThatCouldNotBeReadSaysSoAndIsNeverWrittenOver) {
+    storeLog(imageOf({storedTag(1), storedTag(2), storedTag(3)}));
+    loseStoredBytes();
+    LOGLayer* page = buildPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isStoredLogUnreadable());
+    EXPECT_TRUE(child(page, LOGLayer::kUnreadableNotice)->isVisible());
+    EXPECT_FALSE(child(page, "Label_EmptyLog")->isVisible());
+    EXPECT_EQ(dynamic_cast<engine::Text*>(child(page, LOGLayer::kUnreadableNotice))->getString(),
+              text(LOGLayer::kUnreadableNotice));
+
+    // A live tag shows; delete and export say why they do nothing.
+    readLive(record(4, 0, 99));
+    ASSERT_EQ(page->getList()->getTagItemCount(), 1u);
+    ASSERT_TRUE(click(headerButton(page, "Btn_delete")));
+    EXPECT_FALSE(page->isSelecting());
+    EXPECT_EQ(messageText(), text(LOGLayer::kUnreadableNotice));
+    dismissDialogs();
+    EXPECT_FALSE(mainScene()->isWaiting);
+    ASSERT_TRUE(click(headerButton(page, "Btn_send")));
+    EXPECT_EQ(messageText(), text(LOGLayer::kUnreadableNotice));
+    EXPECT_TRUE(shared.empty());
+    dismissDialogs();
+
+    // Saving the rows on screen (none of the three) writes nothing.
+    page->saveDataWithScrollviewList(page->getList());
+    run(0.5f);
+    EXPECT_EQ(storedSize(), 360u);
 }
 
 TEST_F(LogPage, LogLongerThanTheStoresPiecesLoadsEveryRecordOnceInOrder) {

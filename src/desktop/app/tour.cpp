@@ -14,6 +14,7 @@
 #include "desktop/app/simulated_phone.h"
 #include "desktop/sdl/sdl_host.h"
 #include "engine/director.h"
+#include "engine/log/log.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/touch.h"
@@ -310,7 +311,7 @@ bool runTour(const Options& options, const std::vector<std::string>& resourcePat
     std::error_code error;
     fs::create_directories(dir, error);
     if (!fs::is_directory(dir)) {
-        std::fprintf(stderr, "vantrel: cannot make the folder %s\n", dir.c_str());
+        engine::log::error("cannot make the folder %s", dir.c_str());
         return false;
     }
     // A scratch data directory, so the tour never touches a real tag log.
@@ -319,7 +320,7 @@ bool runTour(const Options& options, const std::vector<std::string>& resourcePat
     if (tourOptions.dataDir.empty()) {
         std::string pattern = (fs::temp_directory_path() / "vantrel-tour-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
-            std::fprintf(stderr, "vantrel: cannot make a scratch data directory\n");
+            engine::log::error("cannot make a scratch data directory");
             return false;
         }
         scratch = pattern;

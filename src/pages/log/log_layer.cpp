@@ -55,6 +55,7 @@ void LOGLayer::initCsbNode() {
     addChild(list);
 
     emptyNotice = getChildByName("Label_EmptyLog");
+    unreadableNotice = getChildByName(kUnreadableNotice);
 
     engine::Node* top = getChildByName("TOP");
     if (top != nullptr) {
@@ -96,6 +97,7 @@ void LOGLayer::initDataFromFile() {
         stored_log::readInBatches(nextRowNumber, [this](const std::vector<TagData>& tags) {
             list->addItems(tags, LOGItem::getSize(), false, true);
         });
+    storedLogUnreadable = !whole;
     if (!whole) {
         // As a log that cannot be read whole reads: no rows.
         list->clearTagItems();
@@ -106,9 +108,22 @@ void LOGLayer::initDataFromFile() {
 }
 
 void LOGLayer::updateEmptyNotice() {
+    const bool empty = list->getTagItemCount() == 0;
     if (emptyNotice != nullptr) {
-        emptyNotice->setVisible(list->getTagItemCount() == 0);
+        emptyNotice->setVisible(empty && !storedLogUnreadable);
     }
+    if (unreadableNotice != nullptr) {
+        unreadableNotice->setVisible(empty && storedLogUnreadable);
+    }
+}
+
+bool LOGLayer::refuseUnreadableLog() {
+    if (!storedLogUnreadable) {
+        return false;
+    }
+    MainScene::getInstance()->isWaiting = true;
+    result_dialogs::showMessage(kUnreadableNotice);
+    return true;
 }
 
 void LOGLayer::writeToFile(TagData tag) {
@@ -116,6 +131,11 @@ void LOGLayer::writeToFile(TagData tag) {
 }
 
 void LOGLayer::saveDataWithScrollviewList(MyScrollView* rows) {
+    if (storedLogUnreadable) {
+        // The rows lack the records that could not be read: writing them
+        // would replace those records for good.
+        return;
+    }
     std::vector<TagData> tags;
     tags.reserve(rows->getTagItemCount());
     for (const TagItem& item : rows->getTagItems()) {
@@ -139,6 +159,9 @@ void LOGLayer::onLiveTag(TagData tag) {
 void LOGLayer::onDeletePressed() {
     MainScene* scene = MainScene::getInstance();
     if (scene->isWaiting) {
+        return;
+    }
+    if (refuseUnreadableLog()) {
         return;
     }
     const std::vector<LOGItem*> rows = shownRows(list);
@@ -275,6 +298,9 @@ void LOGLayer::deleteSelectItems(bool remove) {
 
 void LOGLayer::onSendPressed() {
     if (MainScene::getInstance()->isWaiting) {
+        return;
+    }
+    if (refuseUnreadableLog()) {
         return;
     }
     if (!saveToCsvFile()) {
