@@ -58,12 +58,16 @@ TEST_F(Download500, AllRecordsArriveOverDBus) {
     ASSERT_TRUE(runUntil([] { return downloading(); }, 5));
     ASSERT_TRUE(runUntil([] { return !downloading(); }, 120));
     EXPECT_EQ(downloadedRows(), 500);
-    EXPECT_TRUE(connected(kBarn));
+    EXPECT_TRUE(connected(kBarn)) << "connected: \""
+                                  << BLEHandler::getInstance()->getConnectedUUID() << "\"\n"
+                                  << toldLines();
 }
 
 TEST_F(Download500, TheScannerVanishingMidwayEndsInTheLinkDroppedOutcome) {
     ASSERT_NO_FATAL_FAILURE(connectByClicks(kBarn));
-    ASSERT_TRUE(runUntil([&] { return downloading() && downloadedRows() >= 80; }, 60));
+    ASSERT_TRUE(runUntil([&] { return downloading() && downloadedRows() >= 80; }, 60))
+        << "rows " << downloadedRows() << (downloading() ? ", downloading" : "") << "\n"
+        << toldLines();
     ASSERT_TRUE(mock.dropDevice(kBarn));
     ASSERT_TRUE(runUntil([&] { return !connected(kBarn) && dialogShown("ConnectStateNo"); }, 10))
         << "rows " << downloadedRows();

@@ -102,31 +102,42 @@ bool BluezApp::clickTab(const char* tab) {
 
 void BluezApp::connectByClicks(const std::string& address) {
     ASSERT_TRUE(clickTab("Btn_Reader"));
-    BTItem* row = nullptr;
-    const bool shown = runUntil(
-        [&] {
-            row = nullptr;
-            walkShown(scene(), [&](engine::Node* node) {
-                auto* item = dynamic_cast<BTItem*>(node);
-                if (item != nullptr && item->uuid == address)
-                    row = item;
-                return row == nullptr;
-            });
-            return row != nullptr;
-        },
-        12);
-    ASSERT_TRUE(shown) << "no row for " << address;
+    auto findRow = [&]() -> BTItem* {
+        BTItem* row = nullptr;
+        walkShown(scene(), [&](engine::Node* node) {
+            auto* item = dynamic_cast<BTItem*>(node);
+            if (item != nullptr && item->uuid == address)
+                row = item;
+            return row == nullptr;
+        });
+        return row;
+    };
+    ASSERT_TRUE(runUntil([&] { return findRow() != nullptr; }, 12)) << "no row for " << address;
+    // Rows of scanners found a moment later move the list; a user taps once
+    // it stands still.
+    run(1.0f);
+    BTItem* row = findRow();
+    ASSERT_NE(row, nullptr);
     ASSERT_NE(row->connectBtn, nullptr);
-    ASSERT_TRUE(engine::TouchDispatcher::getInstance()->clickWidget(row->connectBtn));
+    ASSERT_TRUE(engine::TouchDispatcher::getInstance()->clickWidget(row->connectBtn))
+        << "the row's connect button does not answer";
     ASSERT_TRUE(
         runUntil([&] { return BLEHandler::getInstance()->getConnectedUUID() == address; }, 10))
-        << "not connected";
+        << "connected: \"" << BLEHandler::getInstance()->getConnectedUUID() << "\"\n"
+        << toldLines();
 }
 
 bool BluezApp::toldSomething(const std::string& part) const {
     return std::any_of(told.begin(), told.end(), [&](const std::string& line) {
         return line.find(part) != std::string::npos;
     });
+}
+
+std::string BluezApp::toldLines() const {
+    std::string all;
+    for (const std::string& line : told)
+        all += line + "\n";
+    return all;
 }
 
 std::vector<std::string> BluezApp::shownDialogs() const {

@@ -52,6 +52,8 @@ class BluezApp : public ::testing::Test {
     // the connection.
     void connectByClicks(const std::string& address);
     bool toldSomething(const std::string& part) const;
+    // Everything told, one line each, for failure messages.
+    std::string toldLines() const;
     // The messages of the dialogs shown now, by their language ids.
     std::vector<std::string> shownDialogs() const;
     bool dialogShown(const char* textId) const;
