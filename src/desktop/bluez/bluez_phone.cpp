@@ -4,6 +4,7 @@
 
 #include "engine/java/inprocess_host.h"
 #include "engine/java/java_bridge.h"
+#include "engine/log/log.h"
 #include "engine/settings_store.h"
 #include "link/java_bindings.h"
 
@@ -21,7 +22,10 @@ void remember(const char* key, const std::string& given, std::string& value) {
     engine::SettingsStore* store = engine::SettingsStore::getInstance();
     if (!given.empty()) {
         value = given;
-        store->setStringForKey(key, given);
+        // This run uses it either way; only the next start cannot find it.
+        if (!store->setStringForKey(key, given)) {
+            engine::log::warning("cannot store %s; the next start will not remember it", key);
+        }
         return;
     }
     const std::string stored = store->getStringForKey(key);
