@@ -5,6 +5,7 @@
 
 #include "engine/director.h"
 #include "engine/layout/layout_loader.h"
+#include "engine/render/text_layout.h"
 #include "engine/string_format.h"
 #include "engine/widgets/text.h"
 #include "engine/widgets/widget.h"
@@ -49,6 +50,35 @@ const char* typeText(int tagType) {
 // A stored record may claim any length; only the 8 number bytes exist.
 int numberLength(const TagData& tag) {
     return std::clamp(tag.numberLength, 0, static_cast<int>(sizeof(tag.number)));
+}
+
+// The widest record number the column is laid out for: six digits. The
+// scanner counts its records in 16 bits, but a stored log may carry more.
+constexpr const char* kWidestRecordNumber = "999999";
+// Between the record number and the tag number.
+constexpr float kColumnGap = 12.0f;
+
+float textWidth(const engine::Text& label, const std::string& text) {
+    return engine::textMeasurer().lineWidth(text, label.getFontName(), label.getFontSize());
+}
+
+// The tag number starts where the widest record number ends, the same x on
+// every row; a record number wider still gets a font size that fits.
+void makeRoomForRecordNumber(engine::Text* number, engine::Node* digit) {
+    if (digit == nullptr) {
+        return;
+    }
+    const float start = number->getPositionX();
+    const float needed = start + textWidth(*number, kWidestRecordNumber) + kColumnGap;
+    if (digit->getPositionX() < needed) {
+        digit->setPositionX(needed);
+    }
+    const float room = digit->getPositionX() - kColumnGap - start;
+    const float width = textWidth(*number, number->getString());
+    // Half a unit of rounding in the sums above is no reason to shrink.
+    if (width > room + 0.5f) {
+        number->setFontSize(number->getFontSize() * room / width);
+    }
 }
 
 }  // namespace
@@ -111,6 +141,7 @@ void LOGItem::initTagDatas(TagData tag, MyScrollView* list) {
         }
     } else if (number) {
         number->setString(engine::formatString("%d", tag.recordNumber));
+        makeRoomForRecordNumber(number, getChildByName("Text_digit"));
     }
 
     if (engine::Widget* select = widgetNamed(this, "btnSelect")) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/node.h"
+#include "engine/render/text_layout.h"
 #include "engine/touch.h"
 #include "engine/types.h"
 #include "engine/widgets/button.h"
@@ -208,3 +209,38 @@ TEST_F(LOGItemTest, OnlyTheRowTapIsBound) {
 }
 
 }  // namespace
+
+// Up to six digits the record number keeps its size and the tag number its
+// one x on every row; a wider stored number shrinks to fit its column.
+TEST_F(LOGItemTest, RecordNumberColumnHoldsSixDigitsWithoutOverlap) {
+    float digitX = -1;
+    float layoutFontSize = 0;
+    for (int recordNumber : {1, 65535, 100000, 999999, 2147483647}) {
+        TagData tag;
+        tag.tagType = 1;
+        tag.recordNumber = recordNumber;
+        tag.numberLength = 6;
+        LOGItem* row = LOGItem::createLOGItem();
+        ASSERT_NE(row, nullptr);
+        const auto* number = dynamic_cast<const engine::Text*>(child(row, "Text_number"));
+        ASSERT_NE(number, nullptr);
+        if (layoutFontSize == 0) {
+            layoutFontSize = number->getFontSize();
+        }
+        row->initTagDatas(tag, nullptr);
+        const float x = child(row, "Text_digit")->getPositionX();
+        if (digitX < 0) {
+            digitX = x;
+        }
+        EXPECT_EQ(x, digitX) << recordNumber;
+        const float end = number->getPositionX() +
+                          engine::textMeasurer().lineWidth(
+                              number->getString(), number->getFontName(), number->getFontSize());
+        EXPECT_LT(end, x) << recordNumber << " runs into the tag number";
+        if (recordNumber <= 999999) {
+            EXPECT_EQ(number->getFontSize(), layoutFontSize) << recordNumber;
+        } else {
+            EXPECT_LT(number->getFontSize(), layoutFontSize);
+        }
+    }
+}
