@@ -112,6 +112,7 @@ TEST_F(LOGItemTest, RowShowsTheTag) {
          "2"},
         {"negative length", tag(1, 2, -4), false, "FDX-B", "", "", "", "", "2"},
     };
+    const engine::Vec2 digitPlace = child(LOGItem::createLOGItem(), "Text_digit")->getPosition();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LOGItem* row = LOGItem::createLOGItem();
@@ -138,13 +139,11 @@ TEST_F(LOGItemTest, RowShowsTheTag) {
         EXPECT_EQ(shown(row, "Text_number"), *c.record != '\0');
         if (*c.record) {
             EXPECT_EQ(text(row, "Text_number"), c.record);
-            EXPECT_NE(child(row, "Text_digit")->getPosition(),
-                      child(row, "Text_number")->getPosition());
-        } else {
-            EXPECT_EQ(child(row, "Text_digit")->getPosition(),
-                      child(row, "Text_number")->getPosition())
-                << "the tag number takes the record number's place";
         }
+        // Row 42 is no record's number here: both numbers show.
+        EXPECT_TRUE(shown(row, "Text_count"));
+        EXPECT_EQ(child(row, "Text_digit")->getPosition(), digitPlace)
+            << "the tag number keeps its column, with or without a record number";
         EXPECT_FALSE(shown(row, "btnSelect"));
         EXPECT_FALSE(selectBox(row)->isBright());
     }
@@ -186,12 +185,14 @@ TEST_F(LOGItemTest, SelectionFollowsTheRowThroughTheList) {
     EXPECT_TRUE(again->isSelected());
     EXPECT_FALSE(list->getTagItems()[8].node->isSelected());
 
-    // Leaving selection mode: the row number is back.
+    // Leaving selection mode: the row number would be back, but this row
+    // is numbered as its record, which shows already.
     again->startSelect(false);
     EXPECT_FALSE(shown(again, "btnSelect"));
     EXPECT_TRUE(shown(again, "bg"));
     EXPECT_FALSE(shown(again, "bg_select"));
-    EXPECT_TRUE(shown(again, "Text_count"));
+    EXPECT_FALSE(shown(again, "Text_count"));
+    EXPECT_TRUE(shown(again, "Text_number"));
 
     // A row that is not in a list changes nothing else.
     LOGItem* loose = LOGItem::createLOGItem();
@@ -210,12 +211,38 @@ TEST_F(LOGItemTest, OnlyTheRowTapIsBound) {
 
 }  // namespace
 
-// Up to six digits the record number keeps its size and the tag number its
-// one x on every row; a wider stored number shrinks to fit its column.
+// One number per row: a row numbered as its record (the memory page) shows
+// the record number alone; one whose numbers differ (the log) shows both;
+// one without a record number shows its row number, in its own column.
+TEST_F(LOGItemTest, ARowShowsItsRowNumberOnlyWhereItDiffers) {
+    struct Case {
+        int rowNumber;
+        int recordNumber;
+        bool rowNumberShown;
+        bool recordShown;
+    };
+    for (const Case c :
+         {Case{184, 184, false, true}, Case{5, 184, true, true}, Case{5, 0, true, false}}) {
+        SCOPED_TRACE(c.rowNumber * 1000 + c.recordNumber);
+        TagData tag = tagNumbered(c.rowNumber);
+        tag.recordNumber = c.recordNumber;
+        LOGItem* row = LOGItem::createLOGItem();
+        row->initTagDatas(tag, nullptr);
+        row->startSelect(false);
+        EXPECT_EQ(shown(row, "Text_count"), c.rowNumberShown);
+        EXPECT_EQ(shown(row, "Text_number"), c.recordShown);
+        row->startSelect(true);
+        EXPECT_FALSE(shown(row, "Text_count")) << "the select box takes its place";
+    }
+}
+
+// Up to six digits the record number keeps its size, and the tag number its
+// one x on every row, with a record number or without; a wider stored number
+// shrinks to fit its column.
 TEST_F(LOGItemTest, RecordNumberColumnHoldsSixDigitsWithoutOverlap) {
     float digitX = -1;
     float layoutFontSize = 0;
-    for (int recordNumber : {1, 65535, 100000, 999999, 2147483647}) {
+    for (int recordNumber : {1, 65535, 100000, 999999, 2147483647, 0}) {
         TagData tag;
         tag.tagType = 1;
         tag.recordNumber = recordNumber;
@@ -233,6 +260,9 @@ TEST_F(LOGItemTest, RecordNumberColumnHoldsSixDigitsWithoutOverlap) {
             digitX = x;
         }
         EXPECT_EQ(x, digitX) << recordNumber;
+        if (recordNumber == 0) {
+            continue;
+        }
         const float end = number->getPositionX() +
                           engine::textMeasurer().lineWidth(
                               number->getString(), number->getFontName(), number->getFontSize());

@@ -8,6 +8,7 @@
 #include "views/rf_layer.h"
 
 class MyScrollView;
+class NewRowsPill;
 
 namespace engine {
 class Button;
@@ -33,6 +34,9 @@ class LOGLayer : public RFLayer {
     static constexpr float kSaveDelay = 0.1f;
     // A touch that moves the list further than this is a scroll, not a tap.
     static constexpr float kDragDistance = 20.0f;
+    // The notice, and its language id, shown while the stored log could not
+    // be read whole.
+    static constexpr const char* kUnreadableNotice = "Label_LogUnreadable";
 
     static LOGLayer* getInstance();
 
@@ -59,8 +63,12 @@ class LOGLayer : public RFLayer {
     // 1 once the current touch has scrolled the list: row taps are ignored.
     int getDraggedMark() const { return draggedMark; }
     MyScrollView* getList() const { return list; }
+    NewRowsPill* getNewRowsPill() const { return newRowsPill; }
     int getNextRowNumber() const { return nextRowNumber; }
     bool isSelecting() const;
+    // The stored log could not be read whole when the page loaded it: the
+    // rows are not the stored log, so nothing is written over it.
+    bool isStoredLogUnreadable() const { return storedLogUnreadable; }
 
   private:
     void onLiveTag(TagData tag);
@@ -73,8 +81,11 @@ class LOGLayer : public RFLayer {
     void showNormalButtons();
     void onConfirmation(bool confirmed);
     void onDeleteWaitOver();
-    // The notice of an empty log shows exactly while the log has no rows.
+    // The notice of an empty log shows exactly while the log has no rows;
+    // one that could not be read says so instead.
     void updateEmptyNotice();
+    // Says the stored log cannot be read; true when it could not.
+    bool refuseUnreadableLog();
 
     MyScrollView* list = nullptr;
     engine::Vec2 dragStart;
@@ -85,4 +96,7 @@ class LOGLayer : public RFLayer {
     engine::Button* deleteButton = nullptr;
     engine::Button* allButton = nullptr;
     engine::Node* emptyNotice = nullptr;
+    NewRowsPill* newRowsPill = nullptr;  // a child
+    engine::Node* unreadableNotice = nullptr;
+    bool storedLogUnreadable = false;
 };
