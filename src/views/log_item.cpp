@@ -52,9 +52,6 @@ int numberLength(const TagData& tag) {
     return std::clamp(tag.numberLength, 0, static_cast<int>(sizeof(tag.number)));
 }
 
-// The widest record number the column is laid out for: six digits. The
-// scanner counts its records in 16 bits, but a stored log may carry more.
-constexpr const char* kWidestRecordNumber = "999999";
 // Between the record number and the tag number.
 constexpr float kColumnGap = 12.0f;
 
@@ -62,21 +59,15 @@ float textWidth(const engine::Text& label, const std::string& text) {
     return engine::textMeasurer().lineWidth(text, label.getFontName(), label.getFontSize());
 }
 
-// The tag number starts where the widest record number ends, the same x on
-// every row; a record number wider still gets a font size that fits.
-void makeRoomForRecordNumber(engine::Text* number, engine::Node* digit) {
+// The tag number keeps its x on every row; a record number wider than its
+// column (six digits and more in the app's font) gets a font size that fits.
+void fitRecordNumber(engine::Text* number, const engine::Node* digit) {
     if (digit == nullptr) {
         return;
     }
-    const float start = number->getPositionX();
-    const float needed = start + textWidth(*number, kWidestRecordNumber) + kColumnGap;
-    if (digit->getPositionX() < needed) {
-        digit->setPositionX(needed);
-    }
-    const float room = digit->getPositionX() - kColumnGap - start;
+    const float room = digit->getPositionX() - kColumnGap - number->getPositionX();
     const float width = textWidth(*number, number->getString());
-    // Half a unit of rounding in the sums above is no reason to shrink.
-    if (width > room + 0.5f) {
+    if (room > 0 && width > room) {
         number->setFontSize(number->getFontSize() * room / width);
     }
 }
@@ -139,8 +130,8 @@ void LOGItem::initTagDatas(TagData tag, MyScrollView* list) {
         number->setVisible(hasRecordNumber);
         if (hasRecordNumber) {
             number->setString(engine::formatString("%d", tag.recordNumber));
+            fitRecordNumber(number, getChildByName("Text_digit"));
         }
-        makeRoomForRecordNumber(number, getChildByName("Text_digit"));
     }
     showRowNumber_ = !hasRecordNumber || tag.rowNumber != tag.recordNumber;
     showChild(this, "Text_count", showRowNumber_);

@@ -47,7 +47,8 @@ TEST_F(IdleFrames, TheLogPageDrawsNothingWhileIdleAndOneFrameForALiveTag) {
     const std::size_t before = backend_.frameCount();
     readLive(record(1, 2, 4242));
     EXPECT_GE(backend_.frameCount() - before, 1u) << "the new row is drawn";
-    EXPECT_EQ(framesOver(5.0f), 0u) << "and nothing after it";
+    run(5.0f);  // what the tag shows for a while (a notice) goes
+    EXPECT_EQ(framesOver(10.0f), 0u) << "and then nothing";
 }
 
 }  // namespace

@@ -236,13 +236,12 @@ TEST_F(LOGItemTest, ARowShowsItsRowNumberOnlyWhereItDiffers) {
     }
 }
 
-// Up to six digits the record number keeps its size, and the tag number its
-// one x on every row, with a record number or without; a wider stored number
-// shrinks to fit its column.
-TEST_F(LOGItemTest, RecordNumberColumnHoldsSixDigitsWithoutOverlap) {
+// A record number of any width ends before the tag number, which keeps its
+// x on every row; one that fits keeps the layout's size.
+TEST_F(LOGItemTest, RecordNumberOfSixDigitsAndMoreEndsBeforeTheTagNumber) {
     float digitX = -1;
     float layoutFontSize = 0;
-    for (int recordNumber : {1, 65535, 100000, 999999, 2147483647, 0}) {
+    for (int recordNumber : {1, 9999, 100000, 999999, 2147483647, 0}) {
         TagData tag;
         tag.tagType = 1;
         tag.recordNumber = recordNumber;
@@ -267,9 +266,10 @@ TEST_F(LOGItemTest, RecordNumberColumnHoldsSixDigitsWithoutOverlap) {
                           engine::textMeasurer().lineWidth(
                               number->getString(), number->getFontName(), number->getFontSize());
         EXPECT_LT(end, x) << recordNumber << " runs into the tag number";
-        if (recordNumber <= 999999) {
+        if (recordNumber <= 9999) {
             EXPECT_EQ(number->getFontSize(), layoutFontSize) << recordNumber;
-        } else {
+        }
+        if (recordNumber > 999999) {
             EXPECT_LT(number->getFontSize(), layoutFontSize);
         }
     }
