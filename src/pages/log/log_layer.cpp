@@ -9,6 +9,8 @@
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/widgets/button.h"
+#include "pages/log/log_field_tools.h"
+#include "pages/log/shown_rows_export.h"
 #include "pages/log/stored_log.h"
 #include "pages/memory/csv_export.h"
 #include "pages/memory/memory_scene.h"
@@ -38,6 +40,9 @@ std::vector<LOGItem*> shownRows(MyScrollView* list) {
 }
 
 }  // namespace
+
+LOGLayer::LOGLayer() = default;
+LOGLayer::~LOGLayer() = default;
 
 LOGLayer* LOGLayer::getInstance() {
     static LOGLayer* instance = nullptr;
@@ -78,6 +83,8 @@ void LOGLayer::initCsbNode() {
         [this](engine::Node* /*sender*/, engine::Widget::TouchEventType type) {
             onListTouch(static_cast<int>(type));
         });
+    fieldTools = std::make_unique<LogFieldTools>();
+    fieldTools->attach(this, list);
 
     initDataFromFile();
     listenForLiveTags();
@@ -95,12 +102,18 @@ void LOGLayer::initDataFromFile() {
     const bool whole =
         stored_log::readInBatches(nextRowNumber, [this](const std::vector<TagData>& tags) {
             list->addItems(tags, LOGItem::getSize(), false, true);
+            if (fieldTools) {
+                fieldTools->rowsLoaded(tags);
+            }
         });
     if (!whole) {
         // As a log that cannot be read whole reads: no rows.
         list->clearTagItems();
     } else {
         nextRowNumber += static_cast<int>(list->getTagItemCount());
+    }
+    if (fieldTools) {
+        fieldTools->loadFinished();
     }
     updateEmptyNotice();
 }
@@ -131,6 +144,9 @@ bool LOGLayer::isSelecting() const {
 void LOGLayer::onLiveTag(TagData tag) {
     tag.rowNumber = nextRowNumber++;
     list->addItem(tag, LOGItem::getSize(), isSelecting(), true);
+    if (fieldTools) {
+        fieldTools->liveRowAdded();
+    }
     updateEmptyNotice();
     writeToFile(tag);
     MemoryScene::getInstance()->readNewTag(tag);
@@ -186,6 +202,9 @@ void LOGLayer::enterSelection() {
     allButton->setVisible(true);
     allButton->setBright(false);
     deleteButton->setBright(false);
+    if (fieldTools) {
+        fieldTools->selectionChanged(true);
+    }
 }
 
 void LOGLayer::leaveSelection() {
@@ -205,6 +224,9 @@ void LOGLayer::showNormalButtons() {
     if (allButton != nullptr) {
         allButton->setVisible(false);
     }
+    if (fieldTools) {
+        fieldTools->selectionChanged(false);
+    }
 }
 
 void LOGLayer::onConfirmation(bool confirmed) {
@@ -223,8 +245,10 @@ void LOGLayer::onAllPressed() {
     for (LOGItem* row : shownRows(list)) {
         row->selectIt(select);
     }
-    for (TagItem& item : list->getTagItems()) {
-        item.selected = select;
+    // All of what is shown: a filtered view selects its own rows only.
+    std::span<TagItem> rows = list->getTagItems();
+    for (std::size_t i = 0; i < list->getShownRowCount(); ++i) {
+        rows[list->shownRowAt(i)].selected = select;
     }
     allButton->setBright(select);
 }
@@ -258,6 +282,9 @@ void LOGLayer::deleteSelectItems(bool remove) {
     list->removeAllChildren();
     if (remove) {
         list->removeTagItemsIf([](const TagItem& item) { return item.selected; });
+        if (fieldTools) {
+            fieldTools->rowsRemoved();
+        }
         list->resetInnerS();
         nextRowNumber = static_cast<int>(list->getTagItemCount()) + 1;
         updateEmptyNotice();
@@ -275,6 +302,18 @@ void LOGLayer::deleteSelectItems(bool remove) {
 
 void LOGLayer::onSendPressed() {
     if (MainScene::getInstance()->isWaiting) {
+        return;
+    }
+    if (fieldTools && fieldTools->isFiltered()) {
+        // What is shown, in the same file format as the whole log.
+        const std::vector<TagData> shown = fieldTools->shownTags();
+        if (shown.empty()) {
+            noDataWarnning();
+        } else if (!shown_rows_export::write(shown, getSaveFile())) {
+            result_dialogs::showFailure();
+        } else {
+            ShareFile::ShareFileFile(getSaveFile(), [](bool /*shared*/) {});
+        }
         return;
     }
     if (!saveToCsvFile()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/types.h"
@@ -7,6 +8,7 @@
 #include "views/csb_reader.h"
 #include "views/rf_layer.h"
 
+class LogFieldTools;
 class MyScrollView;
 
 namespace engine {
@@ -36,6 +38,9 @@ class LOGLayer : public RFLayer {
 
     static LOGLayer* getInstance();
 
+    LOGLayer();
+    ~LOGLayer() override;
+
     void initCsbNode() override;
     // Makes this page the receiver of the tags read live (done by
     // `initCsbNode()`).
@@ -61,6 +66,8 @@ class LOGLayer : public RFLayer {
     MyScrollView* getList() const { return list; }
     int getNextRowNumber() const { return nextRowNumber; }
     bool isSelecting() const;
+    // Repeated reads, fever marks, counts, search and filters.
+    LogFieldTools* getFieldTools() const { return fieldTools.get(); }
 
   private:
     void onLiveTag(TagData tag);
@@ -85,4 +92,5 @@ class LOGLayer : public RFLayer {
     engine::Button* deleteButton = nullptr;
     engine::Button* allButton = nullptr;
     engine::Node* emptyNotice = nullptr;
+    std::unique_ptr<LogFieldTools> fieldTools;
 };
