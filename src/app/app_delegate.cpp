@@ -1,10 +1,10 @@
 #include "app/app_delegate.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "app/main_scene.h"
 #include "engine/director.h"
+#include "engine/log/log.h"
 #include "engine/scene.h"
 #include "engine/settings_store.h"
 #include "link/ble_handler.h"
@@ -65,6 +65,6 @@ void AppDelegate::onEnterForeground() {
 }
 
 void vantrelAppEntry() {
-    std::fprintf(stderr, "vantrel: native library loaded, creating the application\n");
+    engine::log::info("native library loaded, creating the application");
     engine::Application::setInstance(std::make_unique<AppDelegate>());
 }

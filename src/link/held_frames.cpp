@@ -1,6 +1,6 @@
 #include "link/held_frames.h"
 
-#include <cstdio>
+#include "engine/log/log.h"
 
 void HeldFrames::hold(const std::string& name, const std::string& uuid, const char* text,
                       int length) {
@@ -14,10 +14,9 @@ void HeldFrames::hold(const std::string& name, const std::string& uuid, const ch
         return;
     }
     if (dropped_ == 0) {
-        std::fprintf(stderr,
-                     "vantrel: more than %zu bytes of frames held in the background; "
-                     "dropping the oldest\n",
-                     kMaxHeldBytes);
+        engine::log::warning(
+            "more than %zu bytes of frames held in the background; dropping the oldest",
+            kMaxHeldBytes);
     }
     while (heldBytes() > kMaxHeldBytes && frames_.size() > 1) {
         dropOldest();

@@ -48,7 +48,11 @@ void showSuccess() {
 }
 
 void showNoData() {
-    WarnningView* view = createResult("NoData");
+    showMessage("NoData");
+}
+
+void showMessage(const char* textId) {
+    WarnningView* view = createResult(textId);
     if (view != nullptr) {
         view->setCancelText("OK");
     }

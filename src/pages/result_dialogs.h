@@ -16,6 +16,8 @@ void showSuccess();
 void showNoData();
 // "SetFail", the layout's own title and button.
 void showFailure();
+// The language table's text `textId` with "OK".
+void showMessage(const char* textId);
 
 // The busy indicator ("Public/Loading.csb"); sets the main scene's busy flag.
 void showBusy();

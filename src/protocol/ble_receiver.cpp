@@ -163,8 +163,13 @@ void BLEReceiver::ReceiveePINCode(const std::string& uuid, const unsigned char* 
 void BLEReceiver::ReceiveeLastTagNumber(const std::string& uuid, const unsigned char* frame,
                                         int len) {
     const FrameData data(frame, len);
-    if (!data.holds(2))
+    if (!data.holds(2)) {
+        // The request counts as answered, so no time-out follows: the page
+        // that waits must hear of the failure here.
+        if (getTagNumBack)
+            getTagNumBack(kCountUnreadable);
         return;
+    }
     ScannerInfo* scanner = getScanner(uuid);
     scanner->lastTagNumber = data[0] * 256 + data[1];
     if (getTagNumBack)
@@ -293,6 +298,9 @@ void BLEReceiver::receiveEraseReport(const unsigned char* frame, int len) {
     const FrameData data(frame, len);
     if (!data.holds(2))
         return;
-    if (deleteSuccessBack)
-        deleteSuccessBack(data[0] * 100 + data[1]);
+    if (deleteSuccessBack) {
+        // A copy: the page removes its callback when the erase ends.
+        const DeleteSuccessBack callback = deleteSuccessBack;
+        callback(data[0] * 100 + data[1]);
+    }
 }

@@ -32,6 +32,9 @@ class BLEReceiver {
     using TagDatBack = std::function<void(std::string, TagData)>;
 
     static constexpr int kTagRecordSize = 16;
+    // Given to the tag-count callback for a count reply too short to hold
+    // the count: the count failed, and the record keeps its last count.
+    static constexpr int kCountUnreadable = -1;
 
     static BLEReceiver* getInstance();
 

@@ -11,6 +11,7 @@
 #include "link/public_ref.h"
 #include "link/support/heap_in_use.h"
 #include "link/support/link_fixture.h"
+#include "log_support/log_capture.h"
 #include "protocol/ble_receiver.h"
 #include "protocol/ble_sender.h"
 
@@ -248,6 +249,7 @@ TEST_F(LinkManager, HeldFramesPastTheBoundDropTheOldest) {
     constexpr int kLength = 518;
     const int count = static_cast<int>(HeldFrames::kMaxHeldBytes / kLength) + 2000;
     PublicRef::backGround() = true;
+    const LogCapture log;
     const std::size_t before = link_test::heapInUse();
     char number[16];
     for (int i = 0; i < count; ++i) {
@@ -261,6 +263,9 @@ TEST_F(LinkManager, HeldFramesPastTheBoundDropTheOldest) {
     const std::size_t dropped = handler_->heldFrames.droppedCount();
     EXPECT_GT(dropped, 1000u);
     EXPECT_EQ(handler_->heldFrames.size() + dropped, static_cast<std::size_t>(count));
+    // Said once, not once a dropped frame.
+    EXPECT_EQ(log.count(engine::log::Level::Warning, "dropping the oldest"), 1);
+    EXPECT_EQ(log.entries().size(), 1u);
 
     // The newest are delivered, in order.
     std::vector<unsigned> numbers;

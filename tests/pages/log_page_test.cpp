@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/settings_store.h"
 #include "engine/touch.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/text.h"
 #include "link/frame_codec.h"
 #include "pages/log/log_layer.h"
 #include "pages/log/stored_log.h"
@@ -22,6 +24,7 @@
 #include "text/language_csv_reader.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
+#include "views/new_rows_pill.h"
 
 namespace {
 
@@ -80,6 +83,10 @@ class LogPage : public PageTest {
 
     LOGLayer* startPage(const std::vector<unsigned char>& stored) {
         storeLog(stored);
+        return buildPage();
+    }
+    // The page built from whatever the store holds now.
+    LOGLayer* buildPage() {
         auto* page = loadLayoutRoot<LOGLayer>(LOGLayer::kLayoutFile);
         EXPECT_NE(page, nullptr);
         if (page != nullptr) {
@@ -181,24 +188,63 @@ TEST_F(LogPage, LiveTagAfterAPartialRecordStartsOnARecordBoundary) {
     EXPECT_EQ(charToString(reread[2].number, reread[2].numberLength), "000000000099");
 }
 
-TEST_F(LogPage, LiveTagNeverReplacesAStoredLogThatCannotBeRead) {
-    LOGLayer* page = startPage(imageOf({storedTag(1), storedTag(2), storedTag(3)}));
-    ASSERT_NE(page, nullptr);
-    // The log's bytes go missing from the file while its size stays recorded.
-    auto* store = engine::SettingsStore::getInstance();
+// The log's bytes go missing from the file while its size stays recorded.
+void loseStoredBytes() {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(store->getPath().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(engine::SettingsStore::getInstance()->getPath().c_str(), &db),
+              SQLITE_OK);
     const std::string remove =
         std::string("DELETE FROM chunks WHERE key = '") + stored_log::kKey + "'";
     EXPECT_EQ(sqlite3_exec(db, remove.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
+}
+
+// The size the store records for the log, whether or not its bytes read.
+std::size_t storedSize() {
+    std::size_t size = 0;
+    EXPECT_EQ(engine::SettingsStore::getInstance()->readDataSize(stored_log::kKey, size),
+              engine::SettingsStore::ReadStatus::Found);
+    return size;
+}
+
+TEST_F(LogPage, LiveTagNeverReplacesAStoredLogThatCannotBeRead) {
+    LOGLayer* page = startPage(imageOf({storedTag(1), storedTag(2), storedTag(3)}));
+    ASSERT_NE(page, nullptr);
+    loseStoredBytes();
 
     readLive(record(4, 0, 99));
     // Still the three records' size: nothing was written over them.
-    std::size_t size = 0;
-    EXPECT_EQ(store->readDataSize(stored_log::kKey, size),
-              engine::SettingsStore::ReadStatus::Found);
-    EXPECT_EQ(size, 360u);
+    EXPECT_EQ(storedSize(), 360u);
+}
+
+TEST_F(LogPage, ALogThatCouldNotBeReadSaysSoAndIsNeverWrittenOver) {
+    storeLog(imageOf({storedTag(1), storedTag(2), storedTag(3)}));
+    loseStoredBytes();
+    LOGLayer* page = buildPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isStoredLogUnreadable());
+    EXPECT_TRUE(child(page, LOGLayer::kUnreadableNotice)->isVisible());
+    EXPECT_FALSE(child(page, "Label_EmptyLog")->isVisible());
+    EXPECT_EQ(dynamic_cast<engine::Text*>(child(page, LOGLayer::kUnreadableNotice))->getString(),
+              text(LOGLayer::kUnreadableNotice));
+
+    // A live tag shows; delete and export say why they do nothing.
+    readLive(record(4, 0, 99));
+    ASSERT_EQ(page->getList()->getTagItemCount(), 1u);
+    ASSERT_TRUE(click(headerButton(page, "Btn_delete")));
+    EXPECT_FALSE(page->isSelecting());
+    EXPECT_EQ(messageText(), text(LOGLayer::kUnreadableNotice));
+    dismissDialogs();
+    EXPECT_FALSE(mainScene()->isWaiting);
+    ASSERT_TRUE(click(headerButton(page, "Btn_send")));
+    EXPECT_EQ(messageText(), text(LOGLayer::kUnreadableNotice));
+    EXPECT_TRUE(shared.empty());
+    dismissDialogs();
+
+    // Saving the rows on screen (none of the three) writes nothing.
+    page->saveDataWithScrollviewList(page->getList());
+    run(0.5f);
+    EXPECT_EQ(storedSize(), 360u);
 }
 
 TEST_F(LogPage, LogLongerThanTheStoresPiecesLoadsEveryRecordOnceInOrder) {
@@ -430,7 +476,14 @@ TEST_F(LogPage, ExportIsTheStoredLogWithItsHeader) {
     readLive(record(1, 2, 123456));
     BLEReceiver::getInstance()->getScanner(kUuid)->temperatureUnit = 1;
     readLive(sim::makeTagRecord(sim::kTypeFdxA, {24, 5, 17, 13, 3, 4}, 0, 0x0A1B2C3D4E));
+    // The export asks for the kind of file: cancelled, nothing is shared.
     ASSERT_TRUE(click(headerButton(page, "Btn_send")));
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_Cancel")));
+    EXPECT_EQ(openMessage(), nullptr);
+    EXPECT_TRUE(shared.empty());
+    ASSERT_TRUE(click(headerButton(page, "Btn_send")));
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportCsv")));
+    EXPECT_EQ(openMessage(), nullptr);
     ASSERT_EQ(shared, std::vector<std::string>{page->getSaveFile()});
 
     const std::string file = engine::FileUtils::getInstance()->getStringFromFile(shared[0]);
@@ -463,6 +516,26 @@ TEST_F(LogPage, ExportIsTheStoredLogWithItsHeader) {
         {"FDX-A", "2", "0A1B2C3D4E", "2024/05/17 13:03:04", "8.5, 47.25", "999.0F"},
     };
     EXPECT_EQ(rows, expected);
+}
+
+TEST_F(LogPage, SpreadsheetExportSharesAWorkbookOrSaysItCouldNot) {
+    LOGLayer* page = startPage({});
+    ASSERT_NE(page, nullptr);
+    readLive(record(1, 2, 123456));
+    ASSERT_TRUE(click(headerButton(page, "Btn_send")));
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportXlsx")));
+    EXPECT_EQ(openMessage(), nullptr);
+    const std::string path = engine::FileUtils::getInstance()->getWritablePath() + "RFIDLOG.xlsx";
+    ASSERT_EQ(shared, std::vector<std::string>{path});
+    EXPECT_EQ(engine::FileUtils::getInstance()->getStringFromFile(path).substr(0, 2), "PK");
+
+    // A workbook that cannot be written is not shared: the user is told.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    ASSERT_TRUE(click(headerButton(page, "Btn_send")));
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportXlsx")));
+    EXPECT_EQ(messageText(), text("ExportFailed"));
+    EXPECT_EQ(shared.size(), 1u);
 }
 
 TEST_F(LogPage, EmptyLogNoticeShowsExactlyWhileTheLogHasNoRows) {
@@ -498,6 +571,40 @@ TEST_F(LogPage, DeleteWithNoRowShownSaysThereIsNothing) {
     ASSERT_TRUE(click(headerButton(page, "Btn_delete")));
     EXPECT_EQ(messageText(), text("NoData"));
     EXPECT_FALSE(page->isSelecting());
+}
+
+// Reading older rows while the scanner reads: the list stays where the user
+// put it, the pill counts what came in above, and a tap on it brings the
+// newest rows back and hides it.
+TEST_F(LogPage, NewTagsWhileScrolledDownShowThePillInsteadOfMovingTheList) {
+    std::vector<TagData> stored;
+    for (int i = 1; i <= 12; ++i) {
+        stored.push_back(storedTag(i));
+    }
+    LOGLayer* page = startPage(imageOf(stored));
+    ASSERT_NE(page, nullptr);
+    MyScrollView* list = page->getList();
+    run(0.6f);
+    NewRowsPill* pill = page->getNewRowsPill();
+    ASSERT_NE(pill, nullptr);
+    EXPECT_FALSE(pill->isVisible());
+
+    list->setInnerContainerPosition(engine::Vec2{0, -900});
+    tick(0);
+    readLive(record(7, 0));
+    readLive(record(7, 1));
+    run(0.6f);
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, -900) << "the list kept its place";
+    EXPECT_TRUE(pill->isVisible());
+    EXPECT_EQ(pill->getCount(), 2);
+    EXPECT_EQ(pill->getButton()->getTitleText(), "2 new \u2191");
+
+    ASSERT_TRUE(click(pill->getButton()));
+    EXPECT_FALSE(pill->isVisible());
+    run(0.6f);
+    const float top = list->getContentSize().height - list->getInnerContainerSize().height;
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top);
+    ASSERT_NE(shownRow(list, 14), nullptr) << "the newest row is in view";
 }
 
 }  // namespace

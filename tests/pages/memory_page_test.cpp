@@ -32,29 +32,12 @@ std::vector<int> upTo(int last, int first = 1) {
 
 class MemoryPage : public page_test::PageTest {
   protected:
-    // Opens the memory tab (from another tab, so the page enters anew).
-    void visit() {
-        mainScene()->btnClick(tab("Btn_LOG"));
-        mainScene()->btnClick(tab("Btn_Memory"));
-    }
-
     static engine::Node* header() { return child(memory(), "TOP"); }
     static engine::Text* progress() {
         return dynamic_cast<engine::Text*>(child(memory(), "TOP/Text_Progress"));
     }
     static std::string progressFor(int done, int total) {
         return download_progress::progressText(text(download_progress::kTextId), done, total);
-    }
-    // Drops the reply to the block request starting at `first`, once.
-    void dropBlockOnce(int first) {
-        auto dropped = std::make_shared<bool>(false);
-        scanner().setFaultHook(0x41, [first, dropped](const std::vector<unsigned char>& frame) {
-            if (!*dropped && frame.size() > 4 && frame[3] * 256 + frame[4] == first) {
-                *dropped = true;
-                return Fault::dropReply();
-            }
-            return Fault::none();
-        });
     }
 };
 
@@ -117,22 +100,25 @@ TEST_F(MemoryPage, LiveReadsDuringADownloadWaitForItsEnd) {
     run(0.3f);
     ASSERT_TRUE(memory()->isDownloading);
 
-    // One read repeats a stored record's date and time (the scanner reported
-    // it live and stored it), one is new; neither is stored again here.
+    // One report repeats stored record 15 (sent again), one the scanner did
+    // not store (no record number), one it stores now as record 21, after
+    // the count of 20.
     scanner().sendFrame(0x73, {fifteenth.begin(), fifteenth.end()});
-    const sim::TagRecord fresh = record(59, 59, 777);
-    scanner().sendFrame(0x73, {fresh.begin(), fresh.end()});
-    run(0.1f);
-    EXPECT_EQ(memory()->getPendingTags().size(), 2u);
+    const sim::TagRecord unstored = record(59, 58, 776);
+    scanner().sendFrame(0x73, {unstored.begin(), unstored.end()});
+    readLive(record(59, 59, 777));
+    EXPECT_EQ(memory()->getPendingTags().size(), 3u);
     EXPECT_EQ(memory()->getRowCount(), 0);
 
     run(2.0f);
     EXPECT_FALSE(memory()->isDownloading);
     EXPECT_TRUE(memory()->getPendingTags().empty());
     ASSERT_EQ(rowNumbers(memory()->getList()), upTo(21));
+    EXPECT_EQ(recordNumbers(memory()->getList()), upTo(21));
     const TagData& last = memory()->getList()->getTagItems()[20].tag;
     EXPECT_EQ(last.minute, 59);
     EXPECT_EQ(last.second, 59);
+    EXPECT_TRUE(memory()->isCaughtUp());
 
     // Without a download a live read is added at once; with the scanner's
     // writing off it is not the memory's.
@@ -304,6 +290,12 @@ TEST_F(MemoryPage, ExportWritesTheRowsOldestFirst) {
     visit();
     run(1.0f);
     ASSERT_TRUE(click(child(header(), "Btn_send")));
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportXlsx")));
+    ASSERT_EQ(shared, std::vector<std::string>{engine::FileUtils::getInstance()->getWritablePath() +
+                                               "RFIDMemory.xlsx"});
+    shared.clear();
+    ASSERT_TRUE(click(child(header(), "Btn_send")));
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportCsv")));
     ASSERT_EQ(shared, std::vector<std::string>{memory()->getSaveFile()});
     const std::string file = engine::FileUtils::getInstance()->getStringFromFile(shared[0]);
     // No header; every row begins with a line break. The second field is the

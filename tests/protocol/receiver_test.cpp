@@ -208,10 +208,10 @@ TEST_F(Receiver, ReplyTooShortForItsValueChangesNothing) {
         int dataBytes;  // one fewer than the value needs
     };
     // Short stored-tags replies (0x40, 0x41) are reported with an empty list
-    // (tag records tests).
-    const Short cases[] = {{0x01, 0}, {0x02, 0}, {0x03, 5}, {0x04, 5},  {0x05, 1}, {0x06, 0},
-                           {0x07, 5}, {0x08, 3}, {0x09, 3}, {0x0A, 0},  {0x0B, 0}, {0x0D, 0},
-                           {0x21, 0}, {0x71, 0}, {0x72, 1}, {0x73, 15}, {0x74, 1}};
+    // (tag records tests), a short count as a failed count (below).
+    const Short cases[] = {{0x01, 0}, {0x02, 0}, {0x03, 5},  {0x04, 5}, {0x06, 0}, {0x07, 5},
+                           {0x08, 3}, {0x09, 3}, {0x0A, 0},  {0x0B, 0}, {0x0D, 0}, {0x21, 0},
+                           {0x71, 0}, {0x72, 1}, {0x73, 15}, {0x74, 1}};
     for (const Short& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.code));
         const Bytes data(static_cast<std::size_t>(c.dataBytes), 0x11);
@@ -233,6 +233,19 @@ TEST_F(Receiver, ReplyTooShortForItsValueChangesNothing) {
     EXPECT_EQ(after.firmwareVersion, before.firmwareVersion);
     EXPECT_EQ(after.temperatureUnit, before.temperatureUnit);
     EXPECT_EQ(after.lastTagNumber, before.lastTagNumber);
+}
+
+TEST_F(Receiver, AShortCountReplyIsAFailedCountThatKeepsTheLastCount) {
+    record()->lastTagNumber = 40;
+    std::vector<int> counts;
+    receiver->setGetTagNumBack([&](int n) { counts.push_back(n); });
+    deliver(uuid, replyFrame(0x05, {0x01}));
+    deliver(uuid, replyFrame(0x05, {}));
+    EXPECT_EQ(counts,
+              (std::vector<int>{BLEReceiver::kCountUnreadable, BLEReceiver::kCountUnreadable}));
+    EXPECT_EQ(record()->lastTagNumber, 40);
+    deliver(uuid, replyFrame(0x05, {0x00, 0x29}));
+    EXPECT_EQ(counts.back(), 41);
 }
 
 TEST_F(Receiver, NameIsBoundedByTheFrameWhateverLSays) {

@@ -321,6 +321,25 @@ TEST_F(ScannerList, BackInTheForegroundAConnectedScannerStaysAloneAndTheScanStop
     EXPECT_FALSE(radio->isScanning());
 }
 
+TEST_F(ScannerList, ALinkLostInTheBackgroundIsShownLostBackInTheForeground) {
+    sim::SimulatedScanner& scanner = addScanner("U-1", "One");
+    refresh();
+    ASSERT_TRUE(click(rows()[0]->connectBtn));
+    run(0.5f);
+    ASSERT_TRUE(page->isConnected);
+
+    app().onEnterBackground();
+    scanner.dropLink();
+    // No frames run while away; the radio goes on.
+    radio->events().advance(1.0f);
+    // The report came while away: the list did not hear of it.
+    EXPECT_TRUE(page->isConnected);
+    app().onEnterForeground();
+    // Told at once, before the scan that follows connects the scanner again.
+    EXPECT_FALSE(page->isConnected);
+    EXPECT_EQ(childrenNamed("warnningScene").size(), 1U);
+}
+
 }  // namespace
 
 namespace {

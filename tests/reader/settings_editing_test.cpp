@@ -160,6 +160,15 @@ TEST_F(SettingsEditing, ADragOfTheListIsNotAClick) {
     EXPECT_FALSE(page->isScrolled);
     EXPECT_TRUE(toggle("Sound")->isBright());
 
+    // The same downwards.
+    run(1.0f);
+    touches->touchBegan(1, start);
+    touches->touchMoved(1, engine::Vec2{start.x, start.y - 40});
+    EXPECT_TRUE(page->isScrolled);
+    touches->touchMoved(1, start);
+    touches->touchEnded(1, start);
+    EXPECT_TRUE(toggle("Sound")->isBright());
+
     // 20 units is still a click.
     run(1.0f);
     const engine::Vec2 again = button->convertToWorldSpace(
@@ -223,6 +232,9 @@ TEST_F(SettingsEditing, TypedAndSentThroughTheInputPage) {
     run(0.5f);
     EXPECT_EQ(sent(0x25), (std::vector<std::vector<unsigned char>>{{7}}));
     EXPECT_TRUE(childrenNamed("loading_action").empty());
+    EXPECT_EQ(dialogText(), text("SetSuccess"));
+    // The reply ended the wait: its time-out never follows.
+    run(10.5f);
     EXPECT_EQ(dialogText(), text("SetSuccess"));
 }
 

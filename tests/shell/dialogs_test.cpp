@@ -123,6 +123,9 @@ TEST_F(Dialogs, WithoutACallbackTheDialogStillCloses) {
 TEST_F(Dialogs, ACallbackMayCloseItsDialogAndOpenTheNext) {
     WarnningView* first = show("LOG/Warning.csb");
     ASSERT_NE(first, nullptr);
+    // A frame drains the pool: the scene's reference is the dialog's last,
+    // so only the dialog's own hold keeps it alive while its callback runs.
+    tick(0);
     WarnningView* second = nullptr;
     first->callBack = [&](bool) {
         mainScene()->removeChildByName("WARNNING_action");

@@ -14,6 +14,7 @@
 #include "desktop/app/tour.h"
 #include "desktop/app/window_loop.h"
 #include "desktop/sdl/sdl_host.h"
+#include "engine/log/log.h"
 
 namespace {
 
@@ -41,14 +42,14 @@ int runWindow(const desktop::Options& options) {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         const bool none =
             (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0');
-        std::fprintf(stderr, "\n%s\n",
-                     none ? "No display is reachable (neither DISPLAY nor WAYLAND_DISPLAY is set), "
-                            "so the Vantrel window cannot open."
-                          : "The Vantrel window cannot open (the reason is above): the display "
-                            "may be unreachable.");
-        std::fprintf(stderr,
-                     "Without a display the app can still walk every page and dialog and write "
-                     "a screenshot of each:\n  vantrel --screenshots /tmp/vantrel-tour\n");
+        engine::log::error("%s",
+                           none ? "No display is reachable (neither DISPLAY nor WAYLAND_DISPLAY "
+                                  "is set), so the Vantrel window cannot open."
+                                : "The Vantrel window cannot open (the reason is above): the "
+                                  "display may be unreachable.");
+        engine::log::info(
+            "Without a display the app can still walk every page and dialog and "
+            "write a screenshot of each:\n  vantrel --screenshots /tmp/vantrel-tour");
         return 1;
     }
     desktop::DesktopSession::Settings settings;
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const desktop::ParseResult parsed = desktop::parseCommandLine(args);
     if (!parsed.ok) {
-        std::fprintf(stderr, "vantrel: %s\n", parsed.error.c_str());
+        engine::log::error("%s", parsed.error.c_str());
         return 2;
     }
     if (parsed.options.help) {

@@ -14,6 +14,7 @@
 #include "desktop/app/simulated_phone.h"
 #include "desktop/sdl/sdl_host.h"
 #include "engine/director.h"
+#include "engine/log/log.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/touch.h"
@@ -109,6 +110,21 @@ class TourDriver {
         box->pressReturn();
         wait(kFrame * 2);
         return true;
+    }
+
+    // A finger that moves from `from` to `to` in a few frames and lifts.
+    void drag(const engine::Vec2& from, const engine::Vec2& to) {
+        auto* touches = engine::TouchDispatcher::getInstance();
+        constexpr int kSteps = 8;
+        touches->touchBegan(0, from);
+        for (int i = 1; i <= kSteps; ++i) {
+            const float f = static_cast<float>(i) / kSteps;
+            touches->touchMoved(
+                0, engine::Vec2{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+            wait(kFrame);
+        }
+        touches->touchEnded(0, to);
+        wait(kFrame * 2);
     }
 
     DesktopSession& session() { return session_; }
@@ -286,6 +302,31 @@ std::vector<Step> steps() {
              t.session().press(SessionKey::Help);
              return t.session().isHelpShown();
          }},
+        {"log-export-choice",
+         [](TourDriver& t) {
+             t.session().press(SessionKey::Help);
+             return t.tab("Btn_LOG") && t.click("TOP/Btn_send") && t.expect("Btn_ExportXlsx");
+         }},
+        {"log-new-rows-pill",
+         [](TourDriver& t) {
+             closeDialog(t);
+             t.clearWhy();
+             if (!t.tab("Btn_LOG"))
+                 return false;
+             for (int i = 0; i < 6; ++i) {
+                 t.session().press(SessionKey::ReadTag);
+                 t.wait(0.6f);
+             }
+             // Down to the older rows, then two more tags arrive above.
+             const float middle = engine::Director::getInstance()->getWinSize().height / 2;
+             t.drag(engine::Vec2{360, middle - 250}, engine::Vec2{360, middle + 350});
+             t.wait(0.5f);
+             for (int i = 0; i < 2; ++i) {
+                 t.session().press(SessionKey::ReadTag);
+                 t.wait(0.6f);
+             }
+             return t.expect("Btn_NewRows");
+         }},
     };
 }
 
@@ -310,7 +351,7 @@ bool runTour(const Options& options, const std::vector<std::string>& resourcePat
     std::error_code error;
     fs::create_directories(dir, error);
     if (!fs::is_directory(dir)) {
-        std::fprintf(stderr, "vantrel: cannot make the folder %s\n", dir.c_str());
+        engine::log::error("cannot make the folder %s", dir.c_str());
         return false;
     }
     // A scratch data directory, so the tour never touches a real tag log.
@@ -319,7 +360,7 @@ bool runTour(const Options& options, const std::vector<std::string>& resourcePat
     if (tourOptions.dataDir.empty()) {
         std::string pattern = (fs::temp_directory_path() / "vantrel-tour-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
-            std::fprintf(stderr, "vantrel: cannot make a scratch data directory\n");
+            engine::log::error("cannot make a scratch data directory");
             return false;
         }
         scratch = pattern;

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/file_utils.h"
+#include "engine/log/log.h"
 
 namespace desktop {
 
@@ -153,8 +153,8 @@ SDL_Texture* SdlBackend::texture(const std::string& image) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     } else {
-        std::fprintf(stderr, "vantrel: picture \"%s\" %s\n", image.c_str(),
-                     path.empty() ? "not found" : IMG_GetError());
+        engine::log::warning("picture \"%s\" %s", image.c_str(),
+                             path.empty() ? "not found" : IMG_GetError());
     }
     textures_.emplace(image, texture);
     return texture;

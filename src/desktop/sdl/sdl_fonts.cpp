@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "engine/log/log.h"
 #include "engine/render/utf8.h"
 
 namespace desktop {
@@ -66,8 +66,7 @@ TTF_Font* SdlFonts::font(Face face, int pixelSize) {
     if (!file.empty()) {
         opened = TTF_OpenFont(file.c_str(), pixelSize);
         if (!opened) {
-            std::fprintf(stderr, "vantrel: cannot open font %s: %s\n", file.c_str(),
-                         TTF_GetError());
+            engine::log::error("cannot open font %s: %s", file.c_str(), TTF_GetError());
         } else if (face == Face::CjkBold && files_.cjkBold.empty()) {
             // Measuring and drawing both go through this font, so the
             // emboldened glyphs are measured as wide as they are drawn.

@@ -3,13 +3,13 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "desktop/sdl/desktop_platform.h"
 #include "engine/application.h"
 #include "engine/director.h"
 #include "engine/draw_order.h"
+#include "engine/log/log.h"
 #include "engine/render/draw_walk.h"
 #include "engine/render/view_transform.h"
 #include "engine/scene.h"
@@ -35,7 +35,7 @@ class WindowView : public engine::View {
 };
 
 void fail(const char* what) {
-    std::fprintf(stderr, "vantrel: %s: %s\n", what, SDL_GetError());
+    engine::log::error("%s: %s", what, SDL_GetError());
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ bool SdlHost::open(const HostOptions& options) {
 
     fonts_ = std::make_unique<SdlFonts>(findFontFiles());
     if (!fonts_->isUsable()) {
-        std::fprintf(stderr, "vantrel: no usable font (is fonts-dejavu-core installed?)\n");
+        engine::log::error("no usable font (is fonts-dejavu-core installed?)");
         close();
         return false;
     }
@@ -349,7 +349,7 @@ bool SdlHost::saveScreenshot(const std::string& path) {
     SDL_Surface* pixels = readFrame();
     bool saved = pixels && IMG_SavePNG(pixels, path.c_str()) == 0;
     if (pixels && !saved) {
-        std::fprintf(stderr, "vantrel: cannot write %s: %s\n", path.c_str(), IMG_GetError());
+        engine::log::error("cannot write %s: %s", path.c_str(), IMG_GetError());
     }
     SDL_FreeSurface(pixels);
     SDL_RenderPresent(renderer_);

@@ -8,6 +8,7 @@
 #include "app/main_scene.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/settings_store.h"
 #include "engine/widgets/button.h"
 #include "pages/log/log_field_tools.h"
 #include "pages/log/shown_rows_export.h"
@@ -15,11 +16,14 @@
 #include "pages/memory/csv_export.h"
 #include "pages/memory/memory_scene.h"
 #include "pages/memory/share_file.h"
+#include "pages/memory/spreadsheet_share.h"
 #include "pages/result_dialogs.h"
 #include "protocol/ble_receiver.h"
 #include "text/language_csv_reader.h"
+#include "views/export_choice.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
+#include "views/new_rows_pill.h"
 #include "views/view_helpers.h"
 #include "views/warnning_view.h"
 
@@ -28,6 +32,9 @@ namespace {
 // The list sits between the header band and the tab bar.
 constexpr float kListBottom = 130.0f;
 constexpr float kHeaderHeight = 132.0f;
+// The "N new" pill: centred, just below the header, above the rows.
+constexpr float kPillGap = 24.0f;
+constexpr int kPillZOrder = 5;
 
 std::vector<LOGItem*> shownRows(MyScrollView* list) {
     std::vector<LOGItem*> rows;
@@ -60,6 +67,15 @@ void LOGLayer::initCsbNode() {
     addChild(list);
 
     emptyNotice = getChildByName("Label_EmptyLog");
+    unreadableNotice = getChildByName(kUnreadableNotice);
+
+    newRowsPill = NewRowsPill::create([this] { list->scrollToTop(); });
+    if (newRowsPill != nullptr) {
+        newRowsPill->setPosition(
+            window.width / 2, window.height - kHeaderHeight - kPillGap - NewRowsPill::kHeight / 2);
+        addChild(newRowsPill, kPillZOrder);
+        list->setUnseenRowsBack([this](int count) { newRowsPill->setCount(count); });
+    }
 
     engine::Node* top = getChildByName("TOP");
     if (top != nullptr) {
@@ -106,6 +122,7 @@ void LOGLayer::initDataFromFile() {
                 fieldTools->rowsLoaded(tags);
             }
         });
+    storedLogUnreadable = !whole;
     if (!whole) {
         // As a log that cannot be read whole reads: no rows.
         list->clearTagItems();
@@ -119,9 +136,22 @@ void LOGLayer::initDataFromFile() {
 }
 
 void LOGLayer::updateEmptyNotice() {
+    const bool empty = list->getTagItemCount() == 0;
     if (emptyNotice != nullptr) {
-        emptyNotice->setVisible(list->getTagItemCount() == 0);
+        emptyNotice->setVisible(empty && !storedLogUnreadable);
     }
+    if (unreadableNotice != nullptr) {
+        unreadableNotice->setVisible(empty && storedLogUnreadable);
+    }
+}
+
+bool LOGLayer::refuseUnreadableLog() {
+    if (!storedLogUnreadable) {
+        return false;
+    }
+    MainScene::getInstance()->isWaiting = true;
+    result_dialogs::showMessage(kUnreadableNotice);
+    return true;
 }
 
 void LOGLayer::writeToFile(TagData tag) {
@@ -129,6 +159,11 @@ void LOGLayer::writeToFile(TagData tag) {
 }
 
 void LOGLayer::saveDataWithScrollviewList(MyScrollView* rows) {
+    if (storedLogUnreadable) {
+        // The rows lack the records that could not be read: writing them
+        // would replace those records for good.
+        return;
+    }
     std::vector<TagData> tags;
     tags.reserve(rows->getTagItemCount());
     for (const TagItem& item : rows->getTagItems()) {
@@ -155,6 +190,9 @@ void LOGLayer::onLiveTag(TagData tag) {
 void LOGLayer::onDeletePressed() {
     MainScene* scene = MainScene::getInstance();
     if (scene->isWaiting) {
+        return;
+    }
+    if (refuseUnreadableLog()) {
         return;
     }
     const std::vector<LOGItem*> rows = shownRows(list);
@@ -304,23 +342,50 @@ void LOGLayer::onSendPressed() {
     if (MainScene::getInstance()->isWaiting) {
         return;
     }
-    if (fieldTools && fieldTools->isFiltered()) {
-        // What is shown, in the same file format as the whole log.
-        const std::vector<TagData> shown = fieldTools->shownTags();
-        if (shown.empty()) {
-            noDataWarnning();
-        } else if (!shown_rows_export::write(shown, getSaveFile())) {
-            result_dialogs::showFailure();
-        } else {
-            ShareFile::ShareFileFile(getSaveFile(), [](bool /*shared*/) {});
-        }
+    if (refuseUnreadableLog()) {
         return;
     }
-    if (!saveToCsvFile()) {
+    if (fieldTools && fieldTools->isFiltered()) {
+        exportShownRows();
+        return;
+    }
+    if (engine::SettingsStore::getInstance()->getDataSizeForKey(csv_export::kStoredLogKey) == 0) {
         noDataWarnning();
         return;
     }
-    ShareFile::ShareFileFile(getSaveFile(), [](bool /*shared*/) {});
+    export_choice::show([](export_choice::Kind kind) {
+        if (kind == export_choice::Kind::Spreadsheet) {
+            spreadsheet_share::shareStoredLog();
+            return;
+        }
+        LOGLayer* page = LOGLayer::getInstance();
+        if (!page->saveToCsvFile()) {
+            page->noDataWarnning();
+            return;
+        }
+        ShareFile::ShareFileFile(page->getSaveFile(), [](bool /*shared*/) {});
+    });
+}
+
+void LOGLayer::exportShownRows() {
+    // What is shown, in the same file formats as the whole log.
+    std::vector<TagData> shown = fieldTools->shownTags();
+    if (shown.empty()) {
+        noDataWarnning();
+        return;
+    }
+    export_choice::show([shown = std::move(shown)](export_choice::Kind kind) {
+        if (kind == export_choice::Kind::Spreadsheet) {
+            spreadsheet_share::shareTags(shown, "RFIDLOG.xlsx");
+            return;
+        }
+        LOGLayer* page = LOGLayer::getInstance();
+        if (!shown_rows_export::write(shown, page->getSaveFile())) {
+            result_dialogs::showFailure();
+            return;
+        }
+        ShareFile::ShareFileFile(page->getSaveFile(), [](bool /*shared*/) {});
+    });
 }
 
 void LOGLayer::noDataWarnning() {

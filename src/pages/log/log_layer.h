@@ -10,6 +10,7 @@
 
 class LogFieldTools;
 class MyScrollView;
+class NewRowsPill;
 
 namespace engine {
 class Button;
@@ -35,6 +36,9 @@ class LOGLayer : public RFLayer {
     static constexpr float kSaveDelay = 0.1f;
     // A touch that moves the list further than this is a scroll, not a tap.
     static constexpr float kDragDistance = 20.0f;
+    // The notice, and its language id, shown while the stored log could not
+    // be read whole.
+    static constexpr const char* kUnreadableNotice = "Label_LogUnreadable";
 
     static LOGLayer* getInstance();
 
@@ -64,24 +68,32 @@ class LOGLayer : public RFLayer {
     // 1 once the current touch has scrolled the list: row taps are ignored.
     int getDraggedMark() const { return draggedMark; }
     MyScrollView* getList() const { return list; }
+    NewRowsPill* getNewRowsPill() const { return newRowsPill; }
     int getNextRowNumber() const { return nextRowNumber; }
     bool isSelecting() const;
     // Repeated reads, fever marks, counts, search and filters.
     LogFieldTools* getFieldTools() const { return fieldTools.get(); }
+    // The stored log could not be read whole when the page loaded it: the
+    // rows are not the stored log, so nothing is written over it.
+    bool isStoredLogUnreadable() const { return storedLogUnreadable; }
 
   private:
     void onLiveTag(TagData tag);
     void onDeletePressed();
     void onAllPressed();
     void onSendPressed();
+    void exportShownRows();
     void onListTouch(int type);
     void enterSelection();
     void leaveSelection();
     void showNormalButtons();
     void onConfirmation(bool confirmed);
     void onDeleteWaitOver();
-    // The notice of an empty log shows exactly while the log has no rows.
+    // The notice of an empty log shows exactly while the log has no rows;
+    // one that could not be read says so instead.
     void updateEmptyNotice();
+    // Says the stored log cannot be read; true when it could not.
+    bool refuseUnreadableLog();
 
     MyScrollView* list = nullptr;
     engine::Vec2 dragStart;
@@ -93,4 +105,7 @@ class LOGLayer : public RFLayer {
     engine::Button* allButton = nullptr;
     engine::Node* emptyNotice = nullptr;
     std::unique_ptr<LogFieldTools> fieldTools;
+    NewRowsPill* newRowsPill = nullptr;  // a child
+    engine::Node* unreadableNotice = nullptr;
+    bool storedLogUnreadable = false;
 };

@@ -14,6 +14,8 @@
 #include "pages/memory/download_progress.h"
 #include "pages/memory/memory_top.h"
 #include "pages/memory/share_file.h"
+#include "pages/memory/spreadsheet_share.h"
+#include "pages/memory/xlsx_export.h"
 #include "pages/reader/reader_infos.h"
 #include "pages/result_dialogs.h"
 #include "protocol/ble_receiver.h"
@@ -21,6 +23,7 @@
 #include "protocol/command_codes.h"
 #include "text/language_csv_reader.h"
 #include "views/delete_warnning.h"
+#include "views/export_choice.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
 
@@ -82,6 +85,10 @@ void MemoryScene::connectedOfUUID(std::string id) {
     forgetRows();
     rowCount = 0;
     isDownloading = false;
+    counting = false;
+    caughtUp = false;
+    // Reads held for another scanner are not this one's records.
+    pendingTags.clear();
     hideProgress();
     getTags();
 }
@@ -90,26 +97,44 @@ void MemoryScene::getTags() {
     if (isDownloading) {
         return;
     }
-    BLESender::getInstance()->sendGetLastTagNumber(scannerId, [this](bool ok) {
-        if (!ok) {
-            BLESender::getInstance()->resetQueues();
-            isDownloading = false;
-            ReaderInfos::getInstance()->isLoading = false;
-            hideProgress();
-        }
-    });
+    // Set before sending: a request refused at once fails inside the send.
+    counting = true;
+    caughtUp = false;
     ReaderInfos::getInstance()->isLoading = true;
     BLEReceiver* receiver = BLEReceiver::getInstance();
     receiver->setGetTagNumBack([this](int count) { onTagCount(count); });
-    receiver->setGetSomeTagsBack([this](std::string id, unsigned char /*code*/, int /*first*/,
-                                        int /*count*/,
-                                        std::vector<TagData> tags) { onStoredTags(id, tags); });
+    receiver->setGetSomeTagsBack(
+        [this](std::string id, unsigned char /*code*/, int first, int /*count*/,
+               std::vector<TagData> tags) { onStoredTags(id, first, tags); });
+    BLESender::getInstance()->sendGetLastTagNumber(scannerId, [this](bool ok) {
+        if (!ok) {
+            BLESender::getInstance()->resetQueues();
+            onCountFailed();
+        }
+    });
+}
+
+void MemoryScene::onCountFailed() {
+    counting = false;
+    isDownloading = false;
+    // The count that would have placed them is lost: the next one includes them.
+    pendingTags.clear();
+    ReaderInfos::getInstance()->isLoading = false;
+    hideProgress();
 }
 
 void MemoryScene::onTagCount(int count) {
     ReaderInfos* infos = ReaderInfos::getInstance();
+    if (count == BLEReceiver::kCountUnreadable) {
+        if (!isDownloading) {
+            onCountFailed();
+        }
+        return;
+    }
+    counting = false;
     if (rowCount >= count) {
         infos->isLoading = false;
+        settle(count);
         if (count == 0 && !infos->hasRequestedInfos) {
             infos->getDeviceInfos();
         }
@@ -134,31 +159,33 @@ void MemoryScene::requestBlock(const std::string& id) {
     });
 }
 
-void MemoryScene::onStoredTags(const std::string& id, const std::vector<TagData>& tags) {
+void MemoryScene::onStoredTags(const std::string& id, int first, const std::vector<TagData>& tags) {
     // A block that turns up after its download ended (lost, then late) is
     // not added: the next download fetches those records in order.
     if (!isDownloading) {
         return;
     }
-    // A block that does not start where the list ends is one asked for
-    // twice (a late reply turning up while the same block is asked for
-    // again): its records are shown already. Adding nothing, the download
-    // goes on with the block requested after it, or ends when there is none.
-    if (!tags.empty() && tags.front().recordNumber >= 1 &&
-        tags.front().recordNumber != rowCount + 1) {
-        if (!blockRequestPending()) {
+    if (first != rowCount + 1) {
+        // A block asked for twice (a late reply turning up while the same
+        // block is asked for again): its records are shown already. Adding
+        // nothing, the download goes on with the block requested after it,
+        // or ends when there is none.
+        if (tags.empty() || !blockRequestPending()) {
             abandonDownload();
         }
         return;
     }
+    // Records are taken only in the scanner's numbering, each the next one.
+    std::size_t taken = 0;
+    while (taken < tags.size() && tags[taken].recordNumber == rowCount + 1) {
+        addRow(tags[taken]);
+        ++taken;
+    }
     const int stored = BLEReceiver::getInstance()->getScanner(id)->lastTagNumber;
-    if (tags.empty() && rowCount < stored) {
+    if (taken < tags.size() || (tags.empty() && rowCount < stored)) {
         // Asking for the same block again could go on for ever.
         abandonDownload();
         return;
-    }
-    for (const TagData& tag : tags) {
-        addRow(tag);
     }
     if (rowCount < stored) {
         showProgress(stored);
@@ -177,6 +204,10 @@ bool MemoryScene::blockRequestPending() {
 
 void MemoryScene::abandonDownload() {
     isDownloading = false;
+    counting = false;
+    caughtUp = false;
+    // The scanner stored them: the next download brings them in their place.
+    pendingTags.clear();
     ReaderInfos::getInstance()->isLoading = false;
     hideProgress();
 }
@@ -184,12 +215,29 @@ void MemoryScene::abandonDownload() {
 void MemoryScene::finishDownload() {
     isDownloading = false;
     hideProgress();
-    addPendingTags();
+    settle(BLEReceiver::getInstance()->getScanner(scannerId)->lastTagNumber);
     ReaderInfos* infos = ReaderInfos::getInstance();
     infos->isLoading = false;
     if (!infos->hasRequestedInfos) {
         infos->getDeviceInfos();
     }
+}
+
+void MemoryScene::settle(int stored) {
+    // Reads held meanwhile: those the count covered came with the download;
+    // one stored after the count is the next record and goes on the end. A
+    // read beyond the next record means records in between were missed: the
+    // next visit fetches them all in order.
+    bool gap = false;
+    for (const TagData& tag : pendingTags) {
+        if (tag.recordNumber == rowCount + 1 && !gap) {
+            addRow(tag);
+        } else if (tag.recordNumber > rowCount + 1) {
+            gap = true;
+        }
+    }
+    pendingTags.clear();
+    caughtUp = !gap && rowCount >= stored;
 }
 
 void MemoryScene::addRow(TagData tag) {
@@ -198,26 +246,26 @@ void MemoryScene::addRow(TagData tag) {
     list->addItem(tag, LOGItem::getSize(), false, false);
 }
 
-void MemoryScene::addPendingTags() {
-    std::vector<TagData> pending = std::move(pendingTags);
-    pendingTags.clear();
-    for (TagData& tag : pending) {
-        if (!checkIn(tag)) {
-            addRow(tag);
-        }
-    }
-}
-
 void MemoryScene::readNewTag(TagData& tag) {
     if (!BLEReceiver::getInstance()->getScanner(scannerId)->writeEnable) {
         return;
     }
-    if (isDownloading) {
+    if (isDownloading || counting) {
         pendingTags.push_back(tag);
         return;
     }
-    addPendingTags();
-    addRow(tag);
+    if (!caughtUp) {
+        // The next visit counts again, and that count includes this read.
+        return;
+    }
+    if (tag.recordNumber == rowCount + 1) {
+        addRow(tag);
+    } else if (tag.recordNumber > rowCount + 1) {
+        // Records in between never reached the app.
+        caughtUp = false;
+    }
+    // A read under no number beyond the list (a full memory stores nothing)
+    // is not one of the scanner's records.
 }
 
 bool MemoryScene::checkIn(TagData& tag) {
@@ -296,23 +344,33 @@ void MemoryScene::deleteWaitting() {
         return;
     }
     result_dialogs::showBusy();
+    eraseWaiting = true;
     scheduleEraseTimeOut();
     BLEReceiver::getInstance()->setDeleteSuccessBack(
         [this, erased](int value) { onEraseReport(erased, value); });
 }
 
 void MemoryScene::onEraseReport(const std::string& erased, int value) {
-    unschedule(kEraseTimerKey);
     if (value > 0) {
         // Still erasing: the wait goes on, and ends as long after this
-        // report if the next one never comes.
-        scheduleEraseTimeOut();
+        // report if the next one never comes. After a time-out the wait is
+        // over; only the final report still counts.
+        if (eraseWaiting) {
+            unschedule(kEraseTimerKey);
+            scheduleEraseTimeOut();
+        }
         return;
     }
+    unschedule(kEraseTimerKey);
+    eraseWaiting = false;
+    const std::string scanner = erased;  // the callback that holds it goes now
+    BLEReceiver::getInstance()->setDeleteSuccessBack({});
     result_dialogs::closeBusyAndMessage();
     forgetRows();
     rowCount = 0;
-    BLEReceiver::getInstance()->getScanner(erased)->lastTagNumber = 0;
+    BLEReceiver::getInstance()->getScanner(scanner)->lastTagNumber = 0;
+    // The scanner holds nothing now, and neither does the list.
+    caughtUp = !isDownloading && !counting;
     result_dialogs::showSuccess();
 }
 
@@ -321,6 +379,7 @@ void MemoryScene::scheduleEraseTimeOut() {
 }
 
 void MemoryScene::onEraseTimeOut() {
+    eraseWaiting = false;
     result_dialogs::closeBusyAndMessage();
     result_dialogs::showFailure();
 }
@@ -342,8 +401,16 @@ void MemoryScene::onSendPressed() {
     for (const TagItem& item : list->getTagItems()) {
         tags.push_back(item.tag);
     }
-    writeToFile(tags, getSaveFile());
-    ShareFile::ShareFileFile(getSaveFile(), [](bool /*shared*/) {});
+    // The dialog may outlive a page that is closed meanwhile.
+    export_choice::show([page = engine::RefPtr<MemoryScene>(this),
+                         tags = std::move(tags)](export_choice::Kind kind) {
+        if (kind == export_choice::Kind::Spreadsheet) {
+            spreadsheet_share::shareTags(tags, xlsx_export::kMemoryFileName);
+            return;
+        }
+        page->writeToFile(tags, page->getSaveFile());
+        ShareFile::ShareFileFile(page->getSaveFile(), [](bool /*shared*/) {});
+    });
 }
 
 std::string MemoryScene::getSaveFile() {

@@ -41,11 +41,13 @@ class MemoryScene : public RFLayer {
     void connectedOfUUID(std::string id);
     // Starts a download unless one is running.
     void getTags();
-    // A block that failed or came back empty, or requests dropped unanswered:
-    // the download stops, keeping every row fetched, and the next visit
-    // resumes after them.
+    // A block that failed, came back empty or out of place, or requests
+    // dropped unanswered: the download stops, keeping every row fetched, and
+    // the next visit resumes after them.
     void abandonDownload();
-    // A tag the scanner read live (from the tag log).
+    // A tag the scanner read live (from the tag log). It becomes a row at
+    // once only while the list is caught up and it is the scanner's next
+    // record; otherwise the next download brings it in its place.
     void readNewTag(TagData& tag);
     // True when one of the newest rows has the tag's date and time.
     bool checkIn(TagData& tag);
@@ -59,20 +61,28 @@ class MemoryScene : public RFLayer {
     MyScrollView* getList() const { return list; }
     const std::string& getScannerId() const { return scannerId; }
     const std::vector<TagData>& getPendingTags() const { return pendingTags; }
+    // The rows are the scanner's records 1..row count as it last counted
+    // them, and no count or download is under way.
+    bool isCaughtUp() const { return caughtUp; }
+    bool isCounting() const { return counting; }
+    // An erase waits for the scanner's final report, under its time-out.
+    bool isEraseWaiting() const { return eraseWaiting; }
 
     // A download runs; the information page reads no details meanwhile.
     bool isDownloading = false;
 
   private:
+    void onCountFailed();
     void onTagCount(int count);
-    void onStoredTags(const std::string& id, const std::vector<TagData>& tags);
+    void onStoredTags(const std::string& id, int first, const std::vector<TagData>& tags);
+    // Ends a count or download that brought the rows up to `stored` records.
+    void settle(int stored);
     void requestBlock(const std::string& id);
     // A request for a block of stored tags waits or is under way.
     static bool blockRequestPending();
 
     void finishDownload();
     void addRow(TagData tag);
-    void addPendingTags();
     void forgetRows();
     void showProgress(int total);
     void hideProgress();
@@ -87,6 +97,9 @@ class MemoryScene : public RFLayer {
     MyScrollView* list = nullptr;
     std::string scannerId;
     std::vector<TagData> pendingTags;
+    bool counting = false;
+    bool caughtUp = false;
+    bool eraseWaiting = false;
 
     MemoryTop* top = nullptr;
     engine::Text* progressLabel = nullptr;

@@ -1,9 +1,13 @@
 #include "pages/support/page_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 #include "app/main_scene.h"
+#include "engine/file_utils.h"
 #include "engine/java/inprocess_host.h"
+#include "engine/widgets/button.h"
 #include "engine/widgets/text.h"
 #include "link/ble_handler.h"
 #include "link/zet_bluetooth.h"
@@ -12,7 +16,9 @@
 #include "pages/reader/reader_infos.h"
 #include "protocol/ble_sender.h"
 #include "sim/default_scanners.h"
+#include "sim/fault.h"
 #include "text/language_csv_reader.h"
+#include "views/log_item.h"
 #include "views/my_scroll_view.h"
 
 namespace page_test {
@@ -132,6 +138,59 @@ std::string PageTest::messageText() {
 
 bool PageTest::busyShown() {
     return mainScene()->getChildByName("loading_action") != nullptr;
+}
+
+void PageTest::visit() {
+    mainScene()->btnClick(tab("Btn_LOG"));
+    mainScene()->btnClick(tab("Btn_Memory"));
+}
+
+void PageTest::dropBlockOnce(int first) {
+    auto dropped = std::make_shared<bool>(false);
+    scanner().setFaultHook(0x41, [first, dropped](const std::vector<unsigned char>& frame) {
+        if (!*dropped && frame.size() > 4 && frame[3] * 256 + frame[4] == first) {
+            *dropped = true;
+            return sim::Fault::dropReply();
+        }
+        return sim::Fault::none();
+    });
+}
+
+void PageTest::dismissDialogs() {
+    for (const char* name : {"WARNNING_action", "WANNING_NAME", "warnningScene"}) {
+        while (engine::Node* dialog = mainScene()->getChildByName(name)) {
+            engine::Node* button = dialog->getChildByName("Btn_Cancel");
+            if (button == nullptr || !click(button)) {
+                mainScene()->removeChildByName(name);
+            }
+        }
+    }
+}
+
+std::vector<int> PageTest::exportedRecordNumbers(const std::string& path) {
+    // Every row begins with a line break; the record number is its second field.
+    const std::string file = engine::FileUtils::getInstance()->getStringFromFile(path);
+    std::vector<int> numbers;
+    for (std::size_t at = file.find("\r\n"); at != std::string::npos;
+         at = file.find("\r\n", at + 2)) {
+        const std::size_t first = file.find(',', at + 2);
+        if (first == std::string::npos) {
+            break;
+        }
+        numbers.push_back(std::atoi(file.c_str() + first + 1));
+    }
+    return numbers;
+}
+
+int PageTest::topRowNumber(const MyScrollView* list) {
+    const LOGItem* top = nullptr;
+    for (engine::Node* node : list->getChildren()) {
+        auto* row = dynamic_cast<LOGItem*>(node);
+        if (row != nullptr && (top == nullptr || row->getPositionY() > top->getPositionY())) {
+            top = row;
+        }
+    }
+    return top != nullptr ? top->getTagData().rowNumber : 0;
 }
 
 }  // namespace page_test

@@ -53,6 +53,17 @@ class PageTest : public shell_test::AppTest {
     static std::string messageText();
     static bool busyShown();
 
+    // Opens the memory tab (from another tab, so the page enters anew).
+    static void visit();
+    // Drops the reply to the block request starting at `first`, once.
+    static void dropBlockOnce(int first);
+    // Closes every message dialog and warning on the main scene by its button.
+    static void dismissDialogs();
+    // The record numbers (second field) of the rows of an exported CSV file.
+    static std::vector<int> exportedRecordNumbers(const std::string& path);
+    // The row number of the row shown highest in the list; 0 without rows.
+    static int topRowNumber(const MyScrollView* list);
+
     static std::vector<std::string> shared;
 };
 

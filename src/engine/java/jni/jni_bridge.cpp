@@ -1,6 +1,5 @@
 #include <jni.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <tuple>
@@ -11,6 +10,7 @@
 #include "engine/java/jni/jni_natives.h"
 #include "engine/java/jni/jni_support.h"
 #include "engine/java/signature.h"
+#include "engine/log/log.h"
 
 #ifndef VANTREL_JAVA_PACKAGE
 #error "VANTREL_JAVA_PACKAGE names the app's Java package (set by CMake)"
@@ -90,8 +90,8 @@ void registerNatives(JNIEnv* env, ResolvedClass& entry, const ClassBinding& bind
         void* function =
             jni::nativeEntryFor(detail::parseSignature(native.signature), native.handler);
         if (function == nullptr) {
-            std::fprintf(stderr, "vantrel: no JNI entry for native %s.%s%s\n",
-                         binding.className.c_str(), native.name.c_str(), native.signature.c_str());
+            engine::log::error("no JNI entry for native %s.%s%s", binding.className.c_str(),
+                               native.name.c_str(), native.signature.c_str());
             continue;
         }
         // One at a time, so a native the Java class lacks does not keep the
@@ -100,8 +100,8 @@ void registerNatives(JNIEnv* env, ResolvedClass& entry, const ClassBinding& bind
                                const_cast<char*>(native.signature.c_str()), function};
         if (env->RegisterNatives(entry.cls, &method, 1) != JNI_OK) {
             jni::clearException(env, nullptr);
-            std::fprintf(stderr, "vantrel: class %s has no native %s%s\n",
-                         binding.className.c_str(), native.name.c_str(), native.signature.c_str());
+            engine::log::error("class %s has no native %s%s", binding.className.c_str(),
+                               native.name.c_str(), native.signature.c_str());
         }
     }
 }

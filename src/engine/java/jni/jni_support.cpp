@@ -1,9 +1,9 @@
 #include "engine/java/jni/jni_support.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "engine/java/utf16.h"
+#include "engine/log/log.h"
 
 namespace engine::java::jni {
 
@@ -39,7 +39,7 @@ bool clearException(JNIEnv* env, const char* failedCall) {
         return false;
     }
     if (failedCall != nullptr) {
-        std::fprintf(stderr, "vantrel: %s threw; the call failed:\n", failedCall);
+        engine::log::error("%s threw; the call failed:", failedCall);
         env->ExceptionDescribe();  // prints and clears
     }
     env->ExceptionClear();
