@@ -25,6 +25,7 @@
 #include "pages/support/page_fixture.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
+#include "views/toast.h"
 
 namespace {
 
@@ -257,10 +258,10 @@ class LogTools : public PageTest {
     }
 
     LOGLayer* startPage(const std::vector<TagData>& stored, const LogToolsSettings& settings) {
-        settings.save();
+        EXPECT_TRUE(settings.save());
         const std::vector<unsigned char> bytes = imageOf(stored);
-        engine::SettingsStore::getInstance()->setDataForKey(stored_log::kKey, bytes.data(),
-                                                            bytes.size());
+        EXPECT_TRUE(engine::SettingsStore::getInstance()->setDataForKey(
+            stored_log::kKey, bytes.data(), bytes.size()));
         auto* page = loadLayoutRoot<LOGLayer>(LOGLayer::kLayoutFile);
         EXPECT_NE(page, nullptr);
         if (page != nullptr) {
@@ -342,6 +343,9 @@ TEST_F(LogTools, AlertOnARepeatSignalsAndCountsOnAcrossARestart) {
     EXPECT_EQ(page->getFieldTools()->repeats().markOf(2).count, 3u);
     EXPECT_EQ(page->getFieldTools()->lastAlert(), "Already read at 13:00 \u00b7 read 3 times");
     EXPECT_EQ(signals, 1);
+    const Toast* toast = Toast::shownOver(mainScene());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->getText(), "Already read at 13:00 \u00b7 read 3 times");
     // Another animal is no alert.
     readLive(record(2, 5, 777));
     EXPECT_EQ(signals, 1);
@@ -442,6 +446,9 @@ TEST_F(FilteredLog, ExportOfAFilteredViewIsTheWholeExportOfItsRows) {
     ASSERT_EQ(page->getList()->getShownRowCount(), 1u);
     shared.clear();
     ASSERT_TRUE(click(child(page, "TOP/Btn_send")));
+    // The same choice of file as for the whole log.
+    ASSERT_NE(openMessage(), nullptr);
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportCsv")));
 
     ASSERT_EQ(shared.size(), 1u);
     std::vector<TagData> shownTags;

@@ -18,6 +18,8 @@
 #include "text/language_csv_reader.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
+#include "views/new_rows_pill.h"
+#include "views/toast.h"
 
 namespace {
 
@@ -317,6 +319,7 @@ void LogFieldTools::openFilter() {
     filterBar_->setPosition(list_->getPosition().x,
                             list_->getPosition().y + list_->getContentSize().height);
     filterBar_->setVisible(true);
+    movePill(-kFilterBarHeight);
     LanguageCsvReader::getInstance()->resetLanguageInsert(filterBar_);
     updateChips();
     if (searchField_ != nullptr) {
@@ -336,6 +339,7 @@ void LogFieldTools::closeFilter() {
         searchField_->setText("");
     }
     filterBar_->setVisible(false);
+    movePill(kFilterBarHeight);
     filter_ = LogFilter{};
     list_->setContentSize({list_->getContentSize().width, listHeight_});
     list_->showAllRows();
@@ -444,11 +448,24 @@ void LogFieldTools::editBoxReturn(engine::EditBox* box) {
     }
 }
 
+void LogFieldTools::movePill(float dy) const {
+    // The "new" pill sits at the top of the list, below the bar while it is open.
+    if (page_ == nullptr) {
+        return;
+    }
+    for (engine::Node* child : page_->getChildren()) {
+        if (dynamic_cast<NewRowsPill*>(child) != nullptr) {
+            child->setPositionY(child->getPositionY() + dy);
+        }
+    }
+}
+
 // --- Alerts ---
 
 void LogFieldTools::alert(const std::string& text) {
     lastAlert_ = text;
     alert_signal::signal();
+    Toast::show(text);
     if (alertBack_) {
         alertBack_(text);
     }

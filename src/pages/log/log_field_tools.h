@@ -31,8 +31,8 @@ class LogFieldTools : public engine::EditBoxDelegate {
     static constexpr const char* kFilterBarLayout = "LOG/FilterBar.csb";
     static constexpr float kFilterBarHeight = 240.0f;
 
-    // Told of an alert (a repeat, a fever read) with its text; the default
-    // gives the platform's short signal. The toast goes here too.
+    // Told of an alert (a repeat, a fever read) with its text, after the
+    // toast and the platform's short signal.
     using AlertBack = std::function<void(const std::string& text)>;
 
     LogFieldTools();
@@ -94,6 +94,7 @@ class LogFieldTools : public engine::EditBoxDelegate {
     void toggleKind(bool LogFilter::*kind);
     void togglePeriod(LogFilter::Period period);
     void alert(const std::string& text);
+    void movePill(float dy) const;
     FilterContext context() const;
 
     MyScrollView* list_ = nullptr;

@@ -17,7 +17,13 @@ bool write(const std::vector<TagData>& tags, const std::string& path) {
     std::memcpy(image.data(), tags.data(), image.size());
     const std::string text =
         csv_export::logText(csv_export::logHeader(), image.data(), image.size());
-    return engine::FileUtils::getInstance()->writeStringToFile(text, path);
+    auto* files = engine::FileUtils::getInstance();
+    if (files->writeStringToFile(text, path)) {
+        return true;
+    }
+    // An older export left there would be shared later as if it were this one.
+    files->removeFile(path);
+    return false;
 }
 
 }  // namespace shown_rows_export
