@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -474,7 +475,14 @@ TEST_F(LogPage, ExportIsTheStoredLogWithItsHeader) {
     readLive(record(1, 2, 123456));
     BLEReceiver::getInstance()->getScanner(kUuid)->temperatureUnit = 1;
     readLive(sim::makeTagRecord(sim::kTypeFdxA, {24, 5, 17, 13, 3, 4}, 0, 0x0A1B2C3D4E));
+    // The export asks for the kind of file: cancelled, nothing is shared.
     ASSERT_TRUE(click(headerButton(page, "Btn_send")));
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_Cancel")));
+    EXPECT_EQ(openMessage(), nullptr);
+    EXPECT_TRUE(shared.empty());
+    ASSERT_TRUE(click(headerButton(page, "Btn_send")));
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportCsv")));
+    EXPECT_EQ(openMessage(), nullptr);
     ASSERT_EQ(shared, std::vector<std::string>{page->getSaveFile()});
 
     const std::string file = engine::FileUtils::getInstance()->getStringFromFile(shared[0]);
@@ -507,6 +515,26 @@ TEST_F(LogPage, ExportIsTheStoredLogWithItsHeader) {
         {"FDX-A", "2", "0A1B2C3D4E", "2024/05/17 13:03:04", "8.5, 47.25", "999.0F"},
     };
     EXPECT_EQ(rows, expected);
+}
+
+TEST_F(LogPage, SpreadsheetExportSharesAWorkbookOrSaysItCouldNot) {
+    LOGLayer* page = startPage({});
+    ASSERT_NE(page, nullptr);
+    readLive(record(1, 2, 123456));
+    ASSERT_TRUE(click(headerButton(page, "Btn_send")));
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportXlsx")));
+    EXPECT_EQ(openMessage(), nullptr);
+    const std::string path = engine::FileUtils::getInstance()->getWritablePath() + "RFIDLOG.xlsx";
+    ASSERT_EQ(shared, std::vector<std::string>{path});
+    EXPECT_EQ(engine::FileUtils::getInstance()->getStringFromFile(path).substr(0, 2), "PK");
+
+    // A workbook that cannot be written is not shared: the user is told.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    ASSERT_TRUE(click(headerButton(page, "Btn_send")));
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportXlsx")));
+    EXPECT_EQ(messageText(), text("ExportFailed"));
+    EXPECT_EQ(shared.size(), 1u);
 }
 
 TEST_F(LogPage, EmptyLogNoticeShowsExactlyWhileTheLogHasNoRows) {

@@ -185,6 +185,7 @@ TEST_F(MemoryFlow, EveryStoppedDownloadIsCompletedByTheNextVisitWithoutGapsOrRep
 
         shared.clear();
         ASSERT_TRUE(click(child(header(), "Btn_send")));
+        ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportCsv")));
         ASSERT_EQ(shared.size(), 1u);
         EXPECT_EQ(exportedRecordNumbers(shared[0]), upTo(kStored + 1));
 

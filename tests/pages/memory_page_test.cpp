@@ -290,6 +290,12 @@ TEST_F(MemoryPage, ExportWritesTheRowsOldestFirst) {
     visit();
     run(1.0f);
     ASSERT_TRUE(click(child(header(), "Btn_send")));
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportXlsx")));
+    ASSERT_EQ(shared, std::vector<std::string>{engine::FileUtils::getInstance()->getWritablePath() +
+                                               "RFIDMemory.xlsx"});
+    shared.clear();
+    ASSERT_TRUE(click(child(header(), "Btn_send")));
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportCsv")));
     ASSERT_EQ(shared, std::vector<std::string>{memory()->getSaveFile()});
     const std::string file = engine::FileUtils::getInstance()->getStringFromFile(shared[0]);
     // No header; every row begins with a line break. The second field is the

@@ -42,6 +42,7 @@ const Expected kSteps[] = {
     {"20-language.png", true},
     {"21-faq.png", true},
     {"22-keys-overlay.png", true},
+    {"23-log-export-choice.png", true},
 };
 
 struct Picture {

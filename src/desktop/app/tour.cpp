@@ -287,6 +287,11 @@ std::vector<Step> steps() {
              t.session().press(SessionKey::Help);
              return t.session().isHelpShown();
          }},
+        {"log-export-choice",
+         [](TourDriver& t) {
+             t.session().press(SessionKey::Help);
+             return t.tab("Btn_LOG") && t.click("TOP/Btn_send") && t.expect("Btn_ExportXlsx");
+         }},
     };
 }
 

@@ -8,14 +8,17 @@
 #include "app/main_scene.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/settings_store.h"
 #include "engine/widgets/button.h"
 #include "pages/log/stored_log.h"
 #include "pages/memory/csv_export.h"
 #include "pages/memory/memory_scene.h"
 #include "pages/memory/share_file.h"
+#include "pages/memory/spreadsheet_share.h"
 #include "pages/result_dialogs.h"
 #include "protocol/ble_receiver.h"
 #include "text/language_csv_reader.h"
+#include "views/export_choice.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
 #include "views/view_helpers.h"
@@ -303,11 +306,22 @@ void LOGLayer::onSendPressed() {
     if (refuseUnreadableLog()) {
         return;
     }
-    if (!saveToCsvFile()) {
+    if (engine::SettingsStore::getInstance()->getDataSizeForKey(csv_export::kStoredLogKey) == 0) {
         noDataWarnning();
         return;
     }
-    ShareFile::ShareFileFile(getSaveFile(), [](bool /*shared*/) {});
+    export_choice::show([](export_choice::Kind kind) {
+        if (kind == export_choice::Kind::Spreadsheet) {
+            spreadsheet_share::shareStoredLog();
+            return;
+        }
+        LOGLayer* page = LOGLayer::getInstance();
+        if (!page->saveToCsvFile()) {
+            page->noDataWarnning();
+            return;
+        }
+        ShareFile::ShareFileFile(page->getSaveFile(), [](bool /*shared*/) {});
+    });
 }
 
 void LOGLayer::noDataWarnning() {

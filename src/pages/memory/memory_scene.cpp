@@ -14,6 +14,8 @@
 #include "pages/memory/download_progress.h"
 #include "pages/memory/memory_top.h"
 #include "pages/memory/share_file.h"
+#include "pages/memory/spreadsheet_share.h"
+#include "pages/memory/xlsx_export.h"
 #include "pages/reader/reader_infos.h"
 #include "pages/result_dialogs.h"
 #include "protocol/ble_receiver.h"
@@ -21,6 +23,7 @@
 #include "protocol/command_codes.h"
 #include "text/language_csv_reader.h"
 #include "views/delete_warnning.h"
+#include "views/export_choice.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
 
@@ -398,8 +401,16 @@ void MemoryScene::onSendPressed() {
     for (const TagItem& item : list->getTagItems()) {
         tags.push_back(item.tag);
     }
-    writeToFile(tags, getSaveFile());
-    ShareFile::ShareFileFile(getSaveFile(), [](bool /*shared*/) {});
+    // The dialog may outlive a page that is closed meanwhile.
+    export_choice::show([page = engine::RefPtr<MemoryScene>(this),
+                         tags = std::move(tags)](export_choice::Kind kind) {
+        if (kind == export_choice::Kind::Spreadsheet) {
+            spreadsheet_share::shareTags(tags, xlsx_export::kMemoryFileName);
+            return;
+        }
+        page->writeToFile(tags, page->getSaveFile());
+        ShareFile::ShareFileFile(page->getSaveFile(), [](bool /*shared*/) {});
+    });
 }
 
 std::string MemoryScene::getSaveFile() {

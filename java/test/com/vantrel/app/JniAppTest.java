@@ -75,6 +75,8 @@ public final class JniAppTest {
         MainActivity.shared.clear();
         expect("export button", true, AppDriver.click("Btn_send"));
         AppDriver.frames(2);
+        expect("the CSV choice", true, AppDriver.click("Btn_ExportCsv"));
+        AppDriver.frames(2);
         expect("one file shared", 1, MainActivity.shared.size());
         final List<String> lines = new ArrayList<>();
         for (String line : Files.readString(Path.of(MainActivity.shared.get(0)),
