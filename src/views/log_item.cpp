@@ -101,17 +101,18 @@ void LOGItem::initTagDatas(TagData tag, MyScrollView* list) {
         setText(temperature, "Text_temperture", engine::formatString("%.1f", tag.temperature));
     }
 
-    engine::Text* number = textNamed(this, "Text_number");
-    if (tag.recordNumber < 1) {
-        if (number) {
-            number->setVisible(false);
-            if (engine::Node* digit = getChildByName("Text_digit")) {
-                digit->setPosition(number->getPosition());
-            }
+    // One number per row where one says it all, and the tag number at the
+    // same place on every row: a row without a record number leaves that
+    // column empty instead of pulling the tag number into it.
+    const bool hasRecordNumber = tag.recordNumber >= 1;
+    if (engine::Text* number = textNamed(this, "Text_number")) {
+        number->setVisible(hasRecordNumber);
+        if (hasRecordNumber) {
+            number->setString(engine::formatString("%d", tag.recordNumber));
         }
-    } else if (number) {
-        number->setString(engine::formatString("%d", tag.recordNumber));
     }
+    showRowNumber_ = !hasRecordNumber || tag.rowNumber != tag.recordNumber;
+    showChild(this, "Text_count", showRowNumber_);
 
     if (engine::Widget* select = widgetNamed(this, "btnSelect")) {
         select->setVisible(false);
@@ -128,7 +129,16 @@ void LOGItem::startSelect(bool on) {
     }
     showChild(this, "bg", !on);
     showChild(this, "bg_select", on);
-    showChild(this, "Text_count", !on);
+    showChild(this, "Text_count", !on && showRowNumber_);
+}
+
+void LOGItem::markNew(bool on) {
+    showChild(this, "img_new", on);
+}
+
+bool LOGItem::isMarkedNew() const {
+    const engine::Node* mark = getChildByName("img_new");
+    return mark != nullptr && mark->isVisible();
 }
 
 void LOGItem::selectIt(bool on) {

@@ -237,8 +237,11 @@ void MyScrollView::resetPosWithItemHeight(engine::ScrollView* view, float itemHe
 
 void MyScrollView::addItem(TagData tag, const engine::Size& size, bool selectionMode,
                            bool showPosition) {
+    const bool followTop = isNearTop();
+    const float placeY = getInnerContainerPosition().y;
     tagItems_.push_back(TagItem{tag, size, nullptr, selectionMode, false, showPosition});
-    resetInnerS();
+    newRowMarks_.push_back(NewRowMark{tagItems_.size() - 1, kNewRowMarkTime});
+    rowsAdded(1, followTop, placeY);
 }
 
 void MyScrollView::addItems(const std::vector<TagData>& tags, const engine::Size& size,
@@ -246,13 +249,86 @@ void MyScrollView::addItems(const std::vector<TagData>& tags, const engine::Size
     if (tags.empty()) {
         return;
     }
+    const bool followTop = isNearTop();
+    const float placeY = getInnerContainerPosition().y;
     reserveFor(tagItems_, tagItems_.size() + tags.size());
     for (const TagData& tag : tags) {
         tagItems_.push_back(TagItem{tag, size, nullptr, selectionMode, false, showPosition});
     }
     // Adding one by one would re-lay the list out after each row; the
     // container ends up at the same place and scrolls to the same target.
-    resetInnerS();
+    rowsAdded(tags.size(), followTop, placeY);
+}
+
+void MyScrollView::rowsAdded(std::size_t count, bool followTop, float placeY) {
+    if (followTop) {
+        resetInnerS();
+        return;
+    }
+    // Rows are stacked upwards from the bottom of the content, so with the
+    // content where it was, every row the user looks at stays put and the
+    // new ones grow above, out of view.
+    removeAllChildren();
+    syncRowOffsets();
+    setInnerContainerSize(engine::Size{0, static_cast<float>(tagRowsHeight() + 2.0 * upDownSide_)});
+    setInnerContainerPosition(engine::Vec2{0, placeY});
+    setUnseenRows(unseenRows_ + static_cast<int>(count));
+}
+
+float MyScrollView::topPositionY() const {
+    return getContentSize().height - getInnerContainerSize().height;
+}
+
+bool MyScrollView::isNearTop() const {
+    if (scrollingToTop_ && isAutoScrolling()) {
+        return true;
+    }
+    const float fromTop = getInnerContainerPosition().y - topPositionY();
+    return fromTop <= LOGItem::getSize().height + 1;
+}
+
+void MyScrollView::scrollToTop() {
+    scrollToPosition(engine::Vec2{0, topPositionY()}, kTagRowsScrollTime);
+    scrollingToTop_ = true;
+    setUnseenRows(0);
+}
+
+void MyScrollView::setUnseenRows(int count) {
+    if (count == unseenRows_) {
+        return;
+    }
+    unseenRows_ = count;
+    if (unseenRowsBack_) {
+        const std::function<void(int)> back = unseenRowsBack_;
+        back(count);
+    }
+}
+
+bool MyScrollView::isRowMarkedNew(std::size_t index) const {
+    return std::any_of(newRowMarks_.begin(), newRowMarks_.end(),
+                       [index](const NewRowMark& mark) { return mark.index == index; });
+}
+
+void MyScrollView::ageNewRowMarks(float dt) {
+    for (std::size_t i = 0; i < newRowMarks_.size();) {
+        NewRowMark& mark = newRowMarks_[i];
+        mark.timeLeft -= dt;
+        if (mark.timeLeft > 0) {
+            ++i;
+            continue;
+        }
+        if (mark.index < tagItems_.size() && tagItems_[mark.index].node != nullptr) {
+            tagItems_[mark.index].node->markNew(false);
+        }
+        newRowMarks_[i] = newRowMarks_.back();
+        newRowMarks_.pop_back();
+    }
+}
+
+bool MyScrollView::handleTouchBegan(engine::Touch* touch) {
+    // A touch stops our scroll to the top; what runs after it is not ours.
+    scrollingToTop_ = false;
+    return engine::ScrollView::handleTouchBegan(touch);
 }
 
 void MyScrollView::resetInnerS() {
@@ -267,6 +343,9 @@ std::size_t MyScrollView::removeTagItemsIf(const std::function<bool(const TagIte
     if (removed > 0) {
         rowOffsets_.assign(1, 0.0);
         syncRowOffsets();
+        // The marks point at rows by place; the places have moved.
+        newRowMarks_.clear();
+        setUnseenRows(0);
     }
     return removed;
 }
@@ -280,6 +359,8 @@ void MyScrollView::clearTagItems() {
     removeAllChildren();
     tagItems_.clear();
     rowOffsets_.assign(1, 0.0);
+    newRowMarks_.clear();
+    setUnseenRows(0);
 }
 
 void MyScrollView::syncRowOffsets() {
@@ -304,6 +385,8 @@ void MyScrollView::layOutTagRows() {
     } else {
         scrollToPosition(engine::Vec2{0, 0}, kTagRowsScrollTime);
     }
+    scrollingToTop_ = true;
+    setUnseenRows(0);
 }
 
 bool MyScrollView::liveRowsValid() const {
@@ -461,6 +544,7 @@ void MyScrollView::showRow(std::size_t index, float centreY) {
     node->setPosition(engine::Vec2{item.size.width / 2, centreY});
     node->startSelect(item.selectionMode);
     node->selectIt(item.selected);
+    node->markNew(isRowMarkedNew(index));
     addChild(node);
     setAllSwallowTouches(node, false);
     item.node = node;
@@ -480,5 +564,13 @@ void MyScrollView::onExit() {
 }
 
 void MyScrollView::update(float dt) {
+    if (scrollingToTop_ && !isAutoScrolling()) {
+        scrollingToTop_ = false;
+    }
+    // Back at the top by the user's own hand: nothing is unseen any more.
+    if (unseenRows_ > 0 && isNearTop()) {
+        setUnseenRows(0);
+    }
+    ageNewRowMarks(dt);
     updateItems(dt);
 }

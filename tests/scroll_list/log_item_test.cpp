@@ -111,6 +111,7 @@ TEST_F(LOGItemTest, RowShowsTheTag) {
          "2"},
         {"negative length", tag(1, 2, -4), false, "FDX-B", "", "", "", "", "2"},
     };
+    const engine::Vec2 digitPlace = child(LOGItem::createLOGItem(), "Text_digit")->getPosition();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LOGItem* row = LOGItem::createLOGItem();
@@ -137,13 +138,11 @@ TEST_F(LOGItemTest, RowShowsTheTag) {
         EXPECT_EQ(shown(row, "Text_number"), *c.record != '\0');
         if (*c.record) {
             EXPECT_EQ(text(row, "Text_number"), c.record);
-            EXPECT_NE(child(row, "Text_digit")->getPosition(),
-                      child(row, "Text_number")->getPosition());
-        } else {
-            EXPECT_EQ(child(row, "Text_digit")->getPosition(),
-                      child(row, "Text_number")->getPosition())
-                << "the tag number takes the record number's place";
         }
+        // Row 42 is no record's number here: both numbers show.
+        EXPECT_TRUE(shown(row, "Text_count"));
+        EXPECT_EQ(child(row, "Text_digit")->getPosition(), digitPlace)
+            << "the tag number keeps its column, with or without a record number";
         EXPECT_FALSE(shown(row, "btnSelect"));
         EXPECT_FALSE(selectBox(row)->isBright());
     }
@@ -185,12 +184,14 @@ TEST_F(LOGItemTest, SelectionFollowsTheRowThroughTheList) {
     EXPECT_TRUE(again->isSelected());
     EXPECT_FALSE(list->getTagItems()[8].node->isSelected());
 
-    // Leaving selection mode: the row number is back.
+    // Leaving selection mode: the row number would be back, but this row
+    // is numbered as its record, which shows already.
     again->startSelect(false);
     EXPECT_FALSE(shown(again, "btnSelect"));
     EXPECT_TRUE(shown(again, "bg"));
     EXPECT_FALSE(shown(again, "bg_select"));
-    EXPECT_TRUE(shown(again, "Text_count"));
+    EXPECT_FALSE(shown(again, "Text_count"));
+    EXPECT_TRUE(shown(again, "Text_number"));
 
     // A row that is not in a list changes nothing else.
     LOGItem* loose = LOGItem::createLOGItem();
@@ -208,3 +209,28 @@ TEST_F(LOGItemTest, OnlyTheRowTapIsBound) {
 }
 
 }  // namespace
+
+// One number per row: a row numbered as its record (the memory page) shows
+// the record number alone; one whose numbers differ (the log) shows both;
+// one without a record number shows its row number, in its own column.
+TEST_F(LOGItemTest, ARowShowsItsRowNumberOnlyWhereItDiffers) {
+    struct Case {
+        int rowNumber;
+        int recordNumber;
+        bool rowNumberShown;
+        bool recordShown;
+    };
+    for (const Case c :
+         {Case{184, 184, false, true}, Case{5, 184, true, true}, Case{5, 0, true, false}}) {
+        SCOPED_TRACE(c.rowNumber * 1000 + c.recordNumber);
+        TagData tag = tagNumbered(c.rowNumber);
+        tag.recordNumber = c.recordNumber;
+        LOGItem* row = LOGItem::createLOGItem();
+        row->initTagDatas(tag, nullptr);
+        row->startSelect(false);
+        EXPECT_EQ(shown(row, "Text_count"), c.rowNumberShown);
+        EXPECT_EQ(shown(row, "Text_number"), c.recordShown);
+        row->startSelect(true);
+        EXPECT_FALSE(shown(row, "Text_count")) << "the select box takes its place";
+    }
+}

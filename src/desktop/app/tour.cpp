@@ -112,6 +112,21 @@ class TourDriver {
         return true;
     }
 
+    // A finger that moves from `from` to `to` in a few frames and lifts.
+    void drag(const engine::Vec2& from, const engine::Vec2& to) {
+        auto* touches = engine::TouchDispatcher::getInstance();
+        constexpr int kSteps = 8;
+        touches->touchBegan(0, from);
+        for (int i = 1; i <= kSteps; ++i) {
+            const float f = static_cast<float>(i) / kSteps;
+            touches->touchMoved(
+                0, engine::Vec2{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+            wait(kFrame);
+        }
+        touches->touchEnded(0, to);
+        wait(kFrame * 2);
+    }
+
     DesktopSession& session() { return session_; }
     const std::string& why() const { return why_; }
     void clearWhy() { why_.clear(); }
@@ -291,6 +306,26 @@ std::vector<Step> steps() {
          [](TourDriver& t) {
              t.session().press(SessionKey::Help);
              return t.tab("Btn_LOG") && t.click("TOP/Btn_send") && t.expect("Btn_ExportXlsx");
+         }},
+        {"log-new-rows-pill",
+         [](TourDriver& t) {
+             closeDialog(t);
+             t.clearWhy();
+             if (!t.tab("Btn_LOG"))
+                 return false;
+             for (int i = 0; i < 6; ++i) {
+                 t.session().press(SessionKey::ReadTag);
+                 t.wait(0.6f);
+             }
+             // Down to the older rows, then two more tags arrive above.
+             const float middle = engine::Director::getInstance()->getWinSize().height / 2;
+             t.drag(engine::Vec2{360, middle - 250}, engine::Vec2{360, middle + 350});
+             t.wait(0.5f);
+             for (int i = 0; i < 2; ++i) {
+                 t.session().press(SessionKey::ReadTag);
+                 t.wait(0.6f);
+             }
+             return t.expect("Btn_NewRows");
          }},
     };
 }

@@ -21,6 +21,7 @@
 #include "views/export_choice.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
+#include "views/new_rows_pill.h"
 #include "views/view_helpers.h"
 #include "views/warnning_view.h"
 
@@ -29,6 +30,9 @@ namespace {
 // The list sits between the header band and the tab bar.
 constexpr float kListBottom = 130.0f;
 constexpr float kHeaderHeight = 132.0f;
+// The "N new" pill: centred, just below the header, above the rows.
+constexpr float kPillGap = 24.0f;
+constexpr int kPillZOrder = 5;
 
 std::vector<LOGItem*> shownRows(MyScrollView* list) {
     std::vector<LOGItem*> rows;
@@ -59,6 +63,14 @@ void LOGLayer::initCsbNode() {
 
     emptyNotice = getChildByName("Label_EmptyLog");
     unreadableNotice = getChildByName(kUnreadableNotice);
+
+    newRowsPill = NewRowsPill::create([this] { list->scrollToTop(); });
+    if (newRowsPill != nullptr) {
+        newRowsPill->setPosition(
+            window.width / 2, window.height - kHeaderHeight - kPillGap - NewRowsPill::kHeight / 2);
+        addChild(newRowsPill, kPillZOrder);
+        list->setUnseenRowsBack([this](int count) { newRowsPill->setCount(count); });
+    }
 
     engine::Node* top = getChildByName("TOP");
     if (top != nullptr) {

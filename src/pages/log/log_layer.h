@@ -8,6 +8,7 @@
 #include "views/rf_layer.h"
 
 class MyScrollView;
+class NewRowsPill;
 
 namespace engine {
 class Button;
@@ -62,6 +63,7 @@ class LOGLayer : public RFLayer {
     // 1 once the current touch has scrolled the list: row taps are ignored.
     int getDraggedMark() const { return draggedMark; }
     MyScrollView* getList() const { return list; }
+    NewRowsPill* getNewRowsPill() const { return newRowsPill; }
     int getNextRowNumber() const { return nextRowNumber; }
     bool isSelecting() const;
     // The stored log could not be read whole when the page loaded it: the
@@ -94,6 +96,7 @@ class LOGLayer : public RFLayer {
     engine::Button* deleteButton = nullptr;
     engine::Button* allButton = nullptr;
     engine::Node* emptyNotice = nullptr;
+    NewRowsPill* newRowsPill = nullptr;  // a child
     engine::Node* unreadableNotice = nullptr;
     bool storedLogUnreadable = false;
 };
