@@ -16,6 +16,7 @@
 #include "pages/memory/share_file.h"
 #include "pages/memory/spreadsheet_share.h"
 #include "pages/result_dialogs.h"
+#include "pages/save_notice.h"
 #include "protocol/ble_receiver.h"
 #include "text/language_csv_reader.h"
 #include "views/export_choice.h"
@@ -142,7 +143,41 @@ bool LOGLayer::refuseUnreadableLog() {
 }
 
 void LOGLayer::writeToFile(TagData tag) {
-    stored_log::append(tag);
+    if (unsaved.store(tag)) {
+        toldUnsaved = false;
+    } else {
+        tellUnsavedOnce();
+    }
+}
+
+void LOGLayer::tellUnsavedOnce() {
+    if (!toldUnsaved) {
+        toldUnsaved = true;
+        save_notice::show(save_notice::What::TagsNotSaved, save_notice::storeHadNoRoom());
+    }
+}
+
+bool LOGLayer::retryUnsaved() {
+    if (unsaved.empty()) {
+        return true;
+    }
+    if (!unsaved.flush()) {
+        return false;
+    }
+    toldUnsaved = false;
+    return true;
+}
+
+std::vector<TagData> LOGLayer::rowTags() const {
+    std::vector<TagData> tags;
+    if (list == nullptr) {
+        return tags;
+    }
+    tags.reserve(list->getTagItemCount());
+    for (const TagItem& item : list->getTagItems()) {
+        tags.push_back(item.tag);
+    }
+    return tags;
 }
 
 void LOGLayer::saveDataWithScrollviewList(MyScrollView* rows) {
@@ -151,12 +186,25 @@ void LOGLayer::saveDataWithScrollviewList(MyScrollView* rows) {
         // would replace those records for good.
         return;
     }
+    if (rows == list) {
+        if (!unsaved.storeWholeList()) {
+            // Over the delete's success message, which no longer holds.
+            result_dialogs::closeBusyAndMessage();
+            save_notice::show(save_notice::What::DeleteNotSaved, save_notice::storeHadNoRoom());
+            toldUnsaved = true;
+        } else {
+            toldUnsaved = false;
+        }
+        return;
+    }
     std::vector<TagData> tags;
     tags.reserve(rows->getTagItemCount());
     for (const TagItem& item : rows->getTagItems()) {
         tags.push_back(item.tag);
     }
-    stored_log::replace(tags);
+    if (!stored_log::replace(tags)) {
+        save_notice::show(save_notice::What::DeleteNotSaved, save_notice::storeHadNoRoom());
+    }
 }
 
 bool LOGLayer::isSelecting() const {
@@ -328,9 +376,16 @@ void LOGLayer::onSendPressed() {
             return;
         }
         LOGLayer* page = LOGLayer::getInstance();
-        if (!page->saveToCsvFile()) {
-            page->noDataWarnning();
-            return;
+        switch (csv_export::exportLog(page->getSaveFile())) {
+            case csv_export::LogExport::Empty:
+                page->noDataWarnning();
+                return;
+            case csv_export::LogExport::Failed:
+                save_notice::show(save_notice::What::ExportFailed,
+                                  csv_export::lastExportHadNoRoom());
+                return;
+            case csv_export::LogExport::Written:
+                break;
         }
         ShareFile::ShareFileFile(page->getSaveFile(), [](bool /*shared*/) {});
     });
