@@ -41,12 +41,7 @@ class SdlHost {
     void close();
     bool isOpen() const { return renderer_ != nullptr; }
 
-    // Handles every pending event; false once the user closed the window.
-    bool handleEvents();
     void handleEvent(const SDL_Event& event);
-    // The frame loop until the window closes: events, a tick of the real
-    // time passed (the tick draws), then a wait for the frame interval.
-    void run();
 
     // Draws the running scene once (what every tick does) and shows it.
     void render();
