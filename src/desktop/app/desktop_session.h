@@ -55,6 +55,9 @@ class DesktopSession {
     bool isInBackground() const { return background_; }
 
     void press(SessionKey key);
+    // Imports an animal list file (a drop on the window, --import) and
+    // shows the report; false when nothing was imported.
+    bool importList(const std::string& path);
     bool isHelpShown() const;
 
     SimulatedPhone& phone() { return *phone_; }

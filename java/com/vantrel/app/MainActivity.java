@@ -13,4 +13,11 @@ public final class MainActivity {
     public static void shareSingleImage(String path) {
         shared.add(path);
     }
+
+    /**
+     * Imports the animal list file the user picked (a CSV pairing electronic
+     * and visual IDs); the native side shows its report. True when a list
+     * was imported.
+     */
+    public static native boolean importAnimalList(String path);
 }
