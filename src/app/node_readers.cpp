@@ -2,6 +2,7 @@
 
 #include "app/main_scene.h"
 #include "engine/layout/layout_loader.h"
+#include "pages/lists/list_check_layer.h"
 #include "pages/log/log_layer.h"
 #include "pages/memory/memory_scene.h"
 #include "pages/memory/memory_top.h"
@@ -10,6 +11,7 @@
 #include "pages/reader/reader_layer.h"
 #include "pages/settings/faq_layer.h"
 #include "pages/settings/language_layer.h"
+#include "pages/settings/log_tools_layer.h"
 #include "pages/settings/setting_layer.h"
 #include "views/delete_warnning.h"
 #include "views/input_view.h"
@@ -45,6 +47,8 @@ void registerAppNodeReaders() {
         {"SettingLayer", SettingLayer::CsbReader::getInstance()},
         {"LanguageLayer", LanguageLayer::CsbReader::getInstance()},
         {"FAQLayer", FAQLayer::CsbReader::getInstance()},
+        {"LogToolsLayer", LogToolsLayer::CsbReader::getInstance()},
+        {"ListCheckLayer", ListCheckLayer::CsbReader::getInstance()},
         {"WarnningView", WarnningView::CsbReader::getInstance()},
         {"DeleteWarnning", DeleteWarnning::CsbReader::getInstance()},
         {"ReaderInfos", ReaderInfos::CsbReader::getInstance()},

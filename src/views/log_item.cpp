@@ -5,12 +5,14 @@
 
 #include "engine/director.h"
 #include "engine/layout/layout_loader.h"
+#include "engine/render/text_layout.h"
 #include "engine/string_format.h"
 #include "engine/widgets/text.h"
 #include "engine/widgets/widget.h"
 #include "link/frame_codec.h"
 #include "pages/log/log_layer.h"
 #include "views/my_scroll_view.h"
+#include "views/visual_id_label.h"
 
 namespace {
 
@@ -51,6 +53,26 @@ int numberLength(const TagData& tag) {
     return std::clamp(tag.numberLength, 0, static_cast<int>(sizeof(tag.number)));
 }
 
+// Between the record number and the tag number.
+constexpr float kColumnGap = 12.0f;
+
+float textWidth(const engine::Text& label, const std::string& text) {
+    return engine::textMeasurer().lineWidth(text, label.getFontName(), label.getFontSize());
+}
+
+// The tag number keeps its x on every row; a record number wider than its
+// column (six digits and more in the app's font) gets a font size that fits.
+void fitRecordNumber(engine::Text* number, const engine::Node* digit) {
+    if (digit == nullptr) {
+        return;
+    }
+    const float room = digit->getPositionX() - kColumnGap - number->getPositionX();
+    const float width = textWidth(*number, number->getString());
+    if (room > 0 && width > room) {
+        number->setFontSize(number->getFontSize() * room / width);
+    }
+}
+
 }  // namespace
 
 LOGItem* LOGItem::createLOGItem() {
@@ -85,6 +107,7 @@ void LOGItem::initTagDatas(TagData tag, MyScrollView* list) {
                                  tag.latitude >= 0 ? 'N' : 'S'));
 
     setText(this, "Text_type", typeText(tag.tagType));
+    visual_id_label::fill(this, tag);
     setText(this, "Text_digit", charToString(tag.number, numberLength(tag)));
     setText(this, "Text_count", engine::formatString("%d", tag.rowNumber));
     setText(this, "Text_date",
@@ -101,17 +124,19 @@ void LOGItem::initTagDatas(TagData tag, MyScrollView* list) {
         setText(temperature, "Text_temperture", engine::formatString("%.1f", tag.temperature));
     }
 
-    engine::Text* number = textNamed(this, "Text_number");
-    if (tag.recordNumber < 1) {
-        if (number) {
-            number->setVisible(false);
-            if (engine::Node* digit = getChildByName("Text_digit")) {
-                digit->setPosition(number->getPosition());
-            }
+    // One number per row where one says it all, and the tag number at the
+    // same place on every row: a row without a record number leaves that
+    // column empty instead of pulling the tag number into it.
+    const bool hasRecordNumber = tag.recordNumber >= 1;
+    if (engine::Text* number = textNamed(this, "Text_number")) {
+        number->setVisible(hasRecordNumber);
+        if (hasRecordNumber) {
+            number->setString(engine::formatString("%d", tag.recordNumber));
+            fitRecordNumber(number, getChildByName("Text_digit"));
         }
-    } else if (number) {
-        number->setString(engine::formatString("%d", tag.recordNumber));
     }
+    showRowNumber_ = !hasRecordNumber || tag.rowNumber != tag.recordNumber;
+    showChild(this, "Text_count", showRowNumber_);
 
     if (engine::Widget* select = widgetNamed(this, "btnSelect")) {
         select->setVisible(false);
@@ -128,7 +153,16 @@ void LOGItem::startSelect(bool on) {
     }
     showChild(this, "bg", !on);
     showChild(this, "bg_select", on);
-    showChild(this, "Text_count", !on);
+    showChild(this, "Text_count", !on && showRowNumber_);
+}
+
+void LOGItem::markNew(bool on) {
+    showChild(this, "img_new", on);
+}
+
+bool LOGItem::isMarkedNew() const {
+    const engine::Node* mark = getChildByName("img_new");
+    return mark != nullptr && mark->isVisible();
 }
 
 void LOGItem::selectIt(bool on) {

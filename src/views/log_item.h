@@ -29,6 +29,12 @@ class LOGItem : public engine::Node {
     void initTagDatas(TagData tag, MyScrollView* list);
     // Selection-mode look: the select box instead of the row number.
     void startSelect(bool on);
+    // A row that has just arrived carries a mark for a moment ("img_new").
+    void markNew(bool on);
+    bool isMarkedNew() const;
+    // Whether the row number shows beside the record number: only where the
+    // two differ (a row of the memory page is numbered as its record).
+    bool showsRowNumber() const { return showRowNumber_; }
     // Selects the row: the select box lights up and the list's row follows.
     void selectIt(bool on);
     bool isSelected() const;
@@ -47,6 +53,7 @@ class LOGItem : public engine::Node {
     TagData tag_{};
     MyScrollView* list_ = nullptr;  // not owned; the row is its child
     bool showPosition_ = false;
+    bool showRowNumber_ = true;
 
     void onTap();
 };

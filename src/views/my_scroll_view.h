@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <utility>
@@ -27,6 +28,8 @@ class MyScrollView : public engine::ScrollView {
     static constexpr float kSlideInTime = 0.3f;
     static constexpr float kNodeRowsScrollTime = 0.3f;
     static constexpr float kTagRowsScrollTime = 0.5f;
+    // How long a row added on its own (a tag read live) carries its mark.
+    static constexpr float kNewRowMarkTime = 2.0f;
     // The height the layouts of the app are drawn for.
     static constexpr float kDesignHeight = 1280.0f;
 
@@ -73,10 +76,13 @@ class MyScrollView : public engine::ScrollView {
     static void resetPosWithItemHeight(engine::ScrollView* view, float itemHeight, float margin);
 
     // --- Tag rows ---
-    // Appends a row (no node, not selected) and brings the newest rows into view.
+    // Appends a row (no node, not selected), marked as new for a moment.
+    // When the list shows its top (or is within one row of it), the newest
+    // rows are brought into view; otherwise the list keeps the user's place
+    // and counts the row as unseen.
     void addItem(TagData tag, const engine::Size& size, bool selectionMode, bool showPosition);
-    // The same for many rows, laid out once at the end: the state afterwards
-    // is that of adding them one by one.
+    // The same for many rows (unmarked), laid out once at the end: the state
+    // afterwards is that of adding them one by one.
     void addItems(const std::vector<TagData>& tags, const engine::Size& size, bool selectionMode,
                   bool showPosition);
     // Drops every row node and lays the tag rows out again (after removing
@@ -106,9 +112,45 @@ class MyScrollView : public engine::ScrollView {
     // Rows that have a node now, in no particular order.
     std::size_t getLiveRowCount() const { return liveRows_.size(); }
 
+    // Shows only the rows at `rows` (indices of the tag rows, ascending),
+    // stacked as the whole list would be: an index, the rows stay where
+    // they are. Rows added meanwhile show only once `appendShownRow` names
+    // them. Removing rows ends the index (its positions would be stale).
+    void setShownRows(std::vector<std::uint32_t> rows);
+    void appendShownRow(std::uint32_t index);
+    void showAllRows();
+    bool isShowingSubset() const { return subset_; }
+    // The rows shown, in list order: the index, or every row.
+    std::size_t getShownRowCount() const { return subset_ ? shownRows_.size() : tagItems_.size(); }
+    std::size_t shownRowAt(std::size_t position) const {
+        return subset_ ? shownRows_[position] : position;
+    }
+    const std::vector<std::uint32_t>& getShownRows() const { return shownRows_; }
+
+    // Called for each row node made, after the list has filled it, with the
+    // index of its tag row: the owner adds what the row alone cannot know.
+    using RowDecorator = std::function<void(LOGItem* node, std::size_t index)>;
+    void setRowDecorator(RowDecorator decorator) { rowDecorator_ = std::move(decorator); }
+
+    // Whether the top of the content is in view, within one row, or being
+    // scrolled to.
+    bool isNearTop() const;
+    // Scrolls to the newest rows (the top); the unseen rows count as seen.
+    void scrollToTop();
+    // Rows added while the user looked further down, until the list is back
+    // at its top.
+    int getUnseenRowCount() const { return unseenRows_; }
+    // Told whenever the unseen count changes. One listener.
+    void setUnseenRowsBack(std::function<void(int)> back) { unseenRowsBack_ = std::move(back); }
+    // Whether the row at `index` (oldest first) still carries its new mark.
+    bool isRowMarkedNew(std::size_t index) const;
+
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
+
+  protected:
+    bool handleTouchBegan(engine::Touch* touch) override;
 
   private:
     // A row that has a node. The list holds a reference to the node, so a
@@ -130,6 +172,24 @@ class MyScrollView : public engine::ScrollView {
     std::vector<double> rowOffsets_{0.0};
     std::vector<LiveRow> liveRows_;
     std::vector<std::size_t> removedThisFrame_;
+    bool subset_ = false;
+    std::vector<std::uint32_t> shownRows_;
+    RowDecorator rowDecorator_;
+
+    struct NewRowMark {
+        std::size_t index;
+        float timeLeft;
+    };
+    std::vector<NewRowMark> newRowMarks_;
+    int unseenRows_ = 0;
+    std::function<void(int)> unseenRowsBack_;
+    // The running automatic scroll is one to the top (ours).
+    bool scrollingToTop_ = false;
+
+    void rowsAdded(std::size_t count, bool followTop, float placeY);
+    void setUnseenRows(int count);
+    void ageNewRowMarks(float dt);
+    float topPositionY() const;
 
     void syncRowOffsets();
     double tagRowsHeight() const { return rowOffsets_.back(); }

@@ -24,6 +24,7 @@
 #include "text/language_csv_reader.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
+#include "views/new_rows_pill.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ std::vector<unsigned char> storedBytes() {
 }
 
 void storeLog(const std::vector<unsigned char>& bytes) {
-    engine::SettingsStore::getInstance()->setDataForKey(stored_log::kKey, bytes.data(),
-                                                        bytes.size());
+    ASSERT_TRUE(engine::SettingsStore::getInstance()->setDataForKey(stored_log::kKey, bytes.data(),
+                                                                    bytes.size()));
 }
 
 std::vector<unsigned char> imageOf(const std::vector<TagData>& tags) {
@@ -230,6 +231,10 @@ TEST_F(LogPage, ALogThatCouldNotBeReadSaysSoAndIsNeverWrittenOver) {
     // A live tag shows; delete and export say why they do nothing.
     readLive(record(4, 0, 99));
     ASSERT_EQ(page->getList()->getTagItemCount(), 1u);
+    // It cannot be stored beside records that cannot be read: the user is told.
+    EXPECT_EQ(messageText(), text("LogTagsNotSaved") + "\n" + text("LogReasonUnavailable"));
+    EXPECT_EQ(page->getUnsaved().waitingCount(), 1u);
+    dismissDialogs();
     ASSERT_TRUE(click(headerButton(page, "Btn_delete")));
     EXPECT_FALSE(page->isSelecting());
     EXPECT_EQ(messageText(), text(LOGLayer::kUnreadableNotice));
@@ -570,6 +575,40 @@ TEST_F(LogPage, DeleteWithNoRowShownSaysThereIsNothing) {
     ASSERT_TRUE(click(headerButton(page, "Btn_delete")));
     EXPECT_EQ(messageText(), text("NoData"));
     EXPECT_FALSE(page->isSelecting());
+}
+
+// Reading older rows while the scanner reads: the list stays where the user
+// put it, the pill counts what came in above, and a tap on it brings the
+// newest rows back and hides it.
+TEST_F(LogPage, NewTagsWhileScrolledDownShowThePillInsteadOfMovingTheList) {
+    std::vector<TagData> stored;
+    for (int i = 1; i <= 12; ++i) {
+        stored.push_back(storedTag(i));
+    }
+    LOGLayer* page = startPage(imageOf(stored));
+    ASSERT_NE(page, nullptr);
+    MyScrollView* list = page->getList();
+    run(0.6f);
+    NewRowsPill* pill = page->getNewRowsPill();
+    ASSERT_NE(pill, nullptr);
+    EXPECT_FALSE(pill->isVisible());
+
+    list->setInnerContainerPosition(engine::Vec2{0, -900});
+    tick(0);
+    readLive(record(7, 0));
+    readLive(record(7, 1));
+    run(0.6f);
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, -900) << "the list kept its place";
+    EXPECT_TRUE(pill->isVisible());
+    EXPECT_EQ(pill->getCount(), 2);
+    EXPECT_EQ(pill->getButton()->getTitleText(), "2 new \u2191");
+
+    ASSERT_TRUE(click(pill->getButton()));
+    EXPECT_FALSE(pill->isVisible());
+    run(0.6f);
+    const float top = list->getContentSize().height - list->getInnerContainerSize().height;
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top);
+    ASSERT_NE(shownRow(list, 14), nullptr) << "the newest row is in view";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/node.h"
+#include "engine/render/text_layout.h"
 #include "engine/touch.h"
 #include "engine/types.h"
 #include "engine/widgets/button.h"
@@ -111,6 +112,7 @@ TEST_F(LOGItemTest, RowShowsTheTag) {
          "2"},
         {"negative length", tag(1, 2, -4), false, "FDX-B", "", "", "", "", "2"},
     };
+    const engine::Vec2 digitPlace = child(LOGItem::createLOGItem(), "Text_digit")->getPosition();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LOGItem* row = LOGItem::createLOGItem();
@@ -137,13 +139,11 @@ TEST_F(LOGItemTest, RowShowsTheTag) {
         EXPECT_EQ(shown(row, "Text_number"), *c.record != '\0');
         if (*c.record) {
             EXPECT_EQ(text(row, "Text_number"), c.record);
-            EXPECT_NE(child(row, "Text_digit")->getPosition(),
-                      child(row, "Text_number")->getPosition());
-        } else {
-            EXPECT_EQ(child(row, "Text_digit")->getPosition(),
-                      child(row, "Text_number")->getPosition())
-                << "the tag number takes the record number's place";
         }
+        // Row 42 is no record's number here: both numbers show.
+        EXPECT_TRUE(shown(row, "Text_count"));
+        EXPECT_EQ(child(row, "Text_digit")->getPosition(), digitPlace)
+            << "the tag number keeps its column, with or without a record number";
         EXPECT_FALSE(shown(row, "btnSelect"));
         EXPECT_FALSE(selectBox(row)->isBright());
     }
@@ -185,12 +185,14 @@ TEST_F(LOGItemTest, SelectionFollowsTheRowThroughTheList) {
     EXPECT_TRUE(again->isSelected());
     EXPECT_FALSE(list->getTagItems()[8].node->isSelected());
 
-    // Leaving selection mode: the row number is back.
+    // Leaving selection mode: the row number would be back, but this row
+    // is numbered as its record, which shows already.
     again->startSelect(false);
     EXPECT_FALSE(shown(again, "btnSelect"));
     EXPECT_TRUE(shown(again, "bg"));
     EXPECT_FALSE(shown(again, "bg_select"));
-    EXPECT_TRUE(shown(again, "Text_count"));
+    EXPECT_FALSE(shown(again, "Text_count"));
+    EXPECT_TRUE(shown(again, "Text_number"));
 
     // A row that is not in a list changes nothing else.
     LOGItem* loose = LOGItem::createLOGItem();
@@ -208,3 +210,67 @@ TEST_F(LOGItemTest, OnlyTheRowTapIsBound) {
 }
 
 }  // namespace
+
+// One number per row: a row numbered as its record (the memory page) shows
+// the record number alone; one whose numbers differ (the log) shows both;
+// one without a record number shows its row number, in its own column.
+TEST_F(LOGItemTest, ARowShowsItsRowNumberOnlyWhereItDiffers) {
+    struct Case {
+        int rowNumber;
+        int recordNumber;
+        bool rowNumberShown;
+        bool recordShown;
+    };
+    for (const Case c :
+         {Case{184, 184, false, true}, Case{5, 184, true, true}, Case{5, 0, true, false}}) {
+        SCOPED_TRACE(c.rowNumber * 1000 + c.recordNumber);
+        TagData tag = tagNumbered(c.rowNumber);
+        tag.recordNumber = c.recordNumber;
+        LOGItem* row = LOGItem::createLOGItem();
+        row->initTagDatas(tag, nullptr);
+        row->startSelect(false);
+        EXPECT_EQ(shown(row, "Text_count"), c.rowNumberShown);
+        EXPECT_EQ(shown(row, "Text_number"), c.recordShown);
+        row->startSelect(true);
+        EXPECT_FALSE(shown(row, "Text_count")) << "the select box takes its place";
+    }
+}
+
+// A record number of any width ends before the tag number, which keeps its
+// x on every row; one that fits keeps the layout's size.
+TEST_F(LOGItemTest, RecordNumberOfSixDigitsAndMoreEndsBeforeTheTagNumber) {
+    float digitX = -1;
+    float layoutFontSize = 0;
+    for (int recordNumber : {1, 9999, 100000, 999999, 2147483647, 0}) {
+        TagData tag;
+        tag.tagType = 1;
+        tag.recordNumber = recordNumber;
+        tag.numberLength = 6;
+        LOGItem* row = LOGItem::createLOGItem();
+        ASSERT_NE(row, nullptr);
+        const auto* number = dynamic_cast<const engine::Text*>(child(row, "Text_number"));
+        ASSERT_NE(number, nullptr);
+        if (layoutFontSize == 0) {
+            layoutFontSize = number->getFontSize();
+        }
+        row->initTagDatas(tag, nullptr);
+        const float x = child(row, "Text_digit")->getPositionX();
+        if (digitX < 0) {
+            digitX = x;
+        }
+        EXPECT_EQ(x, digitX) << recordNumber;
+        if (recordNumber == 0) {
+            continue;
+        }
+        const float end = number->getPositionX() +
+                          engine::textMeasurer().lineWidth(
+                              number->getString(), number->getFontName(), number->getFontSize());
+        EXPECT_LT(end, x) << recordNumber << " runs into the tag number";
+        if (recordNumber <= 9999) {
+            EXPECT_EQ(number->getFontSize(), layoutFontSize) << recordNumber;
+        }
+        if (recordNumber > 999999) {
+            EXPECT_LT(number->getFontSize(), layoutFontSize);
+        }
+    }
+}

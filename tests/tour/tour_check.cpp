@@ -43,6 +43,7 @@ const Expected kSteps[] = {
     {"21-faq.png", true},
     {"22-keys-overlay.png", true},
     {"23-log-export-choice.png", true},
+    {"24-log-new-rows-pill.png", true},
 };
 
 struct Picture {

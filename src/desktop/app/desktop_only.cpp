@@ -86,13 +86,16 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         };
         const bool needsValue = flag == "--data-dir" || flag == "--lang" || flag == "--size" ||
                                 flag == "--scanners" || flag == "--screenshots" ||
-                                flag == "--import";
+                                flag == "--import" || isRadioFlag(flag);
         if (needsValue && !takeValue())
             return fail(flag + " needs a value");
         if (!needsValue && hasValue)
             return fail(flag + " takes no value");
 
-        if (flag == "--help" || flag == "-h") {
+        if (std::string error; takeRadioFlag(flag, value, o.radio, error) != RadioFlag::NotOurs) {
+            if (!error.empty())
+                return fail(error);
+        } else if (flag == "--help" || flag == "-h") {
             o.help = true;
         } else if (flag == "--open-shared") {
             o.openShared = true;
@@ -127,6 +130,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             return fail("unknown option \"" + args[i] + "\" (try --help)");
         }
     }
+    if (std::string error; !checkRadioOptions(o.radio, error))
+        return fail(error);
     result.ok = true;
     return result;
 }
@@ -152,7 +157,7 @@ std::string usageText(const std::string& program, const std::string& keys) {
         << "  --open-shared      open every exported CSV file with xdg-open\n"
         << "  --import FILE      import an animal list (CSV with electronic and visual\n"
         << "                     IDs) at start; dropping a file on the window does too\n"
-        << "\n"
+        << radioUsageText() << "\n"
         << "Keys:\n"
         << keys;
     return out.str();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/app_delegate.h"
+#include "desktop/app/bluez_side.h"
 #include "desktop/app/desktop_share.h"
 #include "desktop/app/simulated_phone.h"
 #include "engine/application.h"
@@ -44,6 +45,7 @@ DesktopSession::~DesktopSession() {
     }
     share_.reset();
     phone_.reset();
+    bluez_.reset();
 }
 
 void DesktopSession::tell(const std::string& line) const {
@@ -78,10 +80,16 @@ bool DesktopSession::start() {
         LanguageCsvReader::setLanguageType(static_cast<ZetLanguageType>(options.language));
 
     // The Java side first: the app starts scanning as it launches.
-    SimulatedPhone::Settings phone;
-    phone.scanners = options.scanners;
-    phone.clockSeconds = phoneClockSeconds();
-    phone_ = std::make_unique<SimulatedPhone>(phone);
+    if (options.radio.bluez) {
+        bluez_ = std::make_unique<BluezSide>(
+            BluezSide::Settings{options.radio, settings_.warn, settings_.wake});
+        bluez_->start();
+    } else {
+        SimulatedPhone::Settings phone;
+        phone.scanners = options.scanners;
+        phone.clockSeconds = phoneClockSeconds();
+        phone_ = std::make_unique<SimulatedPhone>(phone);
+    }
     share_ = std::make_unique<DesktopShare>(DesktopShare::Settings{
         settings_.shareDirectory.empty() ? downloadDirectory() : settings_.shareDirectory,
         options.openShared,
@@ -115,6 +123,8 @@ bool DesktopSession::importList(const std::string& path) {
 
 void DesktopSession::frame(float dt) {
     engine::Director* director = engine::Director::getInstance();
+    if (bluez_)
+        bluez_->frame(dt, director->isAnimating());
     if (director->isAnimating()) {
         director->tick(dt);
     } else if (phone_) {
@@ -144,6 +154,10 @@ void DesktopSession::press(SessionKey key) {
     if (!started_)
         return;
     std::string message;
+    if (!phone_ && key != SessionKey::Help && key != SessionKey::Background) {
+        tell("The keys F2 to F7 play a simulated scanner; this session talks to BlueZ");
+        return;
+    }
     switch (key) {
         case SessionKey::Help:
             overlay_->setVisible(!overlay_->isVisible());
@@ -228,7 +242,8 @@ void DesktopSession::buildOverlay() {
 void DesktopSession::refreshOverlay() {
     if (overlayStatus_ == nullptr)
         return;
-    std::string status = "Keys act on: " + phone_->describeTarget();
+    std::string status =
+        "Keys act on: " + (phone_ ? phone_->describeTarget() : std::string("nothing (BlueZ)"));
     if (!lastMessage_.empty())
         status += "\n" + lastMessage_;
     overlayStatus_->setString(status);

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,9 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
 #include "engine/widgets/widget.h"
+#include "engine/local_time.h"
 #include "protocol/command_codes.h"
+#include "sim/tag_record.h"
 
 namespace desktop {
 
@@ -112,6 +115,21 @@ class TourDriver {
         return true;
     }
 
+    // A finger that moves from `from` to `to` in a few frames and lifts.
+    void drag(const engine::Vec2& from, const engine::Vec2& to) {
+        auto* touches = engine::TouchDispatcher::getInstance();
+        constexpr int kSteps = 8;
+        touches->touchBegan(0, from);
+        for (int i = 1; i <= kSteps; ++i) {
+            const float f = static_cast<float>(i) / kSteps;
+            touches->touchMoved(
+                0, engine::Vec2{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+            wait(kFrame);
+        }
+        touches->touchEnded(0, to);
+        wait(kFrame * 2);
+    }
+
     DesktopSession& session() { return session_; }
     const std::string& why() const { return why_; }
     void clearWhy() { why_.clear(); }
@@ -171,6 +189,20 @@ struct Step {
 // Closes the dialog on top by its cancel button.
 bool closeDialog(TourDriver& t) {
     return t.click("Btn_Cancel") && (t.wait(0.3f), true);
+}
+
+// The tag number the tour reads twice (shown as 000004242424).
+constexpr std::uint64_t kTourAnimal = 4242424;
+
+// The connected scanner reads the tag `number` now, on the phone's clock.
+void readNow(TourDriver& t, int type, std::uint64_t number, unsigned char rawTemperature = 0) {
+    sim::SimulatedScanner* scanner = t.session().phone().target();
+    if (scanner == nullptr)
+        return;
+    const engine::LocalTime now = engine::getLocalTime();
+    scanner->readTag(sim::makeTagRecord(
+        type, {now.year % 100, now.month, now.day, now.hour, now.minute, now.second}, 0, number,
+        rawTemperature));
 }
 
 std::vector<Step> steps() {
@@ -292,6 +324,61 @@ std::vector<Step> steps() {
              t.session().press(SessionKey::Help);
              return t.tab("Btn_LOG") && t.click("TOP/Btn_send") && t.expect("Btn_ExportXlsx");
          }},
+        {"log-new-rows-pill",
+         [](TourDriver& t) {
+             closeDialog(t);
+             t.clearWhy();
+             if (!t.tab("Btn_LOG"))
+                 return false;
+             for (int i = 0; i < 6; ++i) {
+                 t.session().press(SessionKey::ReadTag);
+                 t.wait(0.6f);
+             }
+             // Down to the older rows, then two more tags arrive above.
+             const float middle = engine::Director::getInstance()->getWinSize().height / 2;
+             t.drag(engine::Vec2{360, middle - 250}, engine::Vec2{360, middle + 350});
+             t.wait(0.5f);
+             for (int i = 0; i < 2; ++i) {
+                 t.session().press(SessionKey::ReadTag);
+                 t.wait(0.6f);
+             }
+             return t.expect("Btn_NewRows");
+         }},
+        {"settings-log-tools",
+         [](TourDriver& t) {
+             // Alert on repeats within the day, fever alert on.
+             return t.tab("Btn_Settings") && t.click("LogTools") && (t.wait(0.3f), true) &&
+                    t.click("Repeat_Alert") && t.click("Window_Day") &&
+                    t.click("Fever_Alert/Btn") && (t.wait(0.3f), true);
+         }},
+        {"log-repeat-alert",
+         [](TourDriver& t) {
+             if (!t.tab("Btn_LOG"))
+                 return false;
+             // One animal read twice: the second read raises the alert.
+             for (int i = 0; i < 2; ++i) {
+                 readNow(t, sim::kTypeFdxB, kTourAnimal);
+                 t.wait(1.0f);
+             }
+             return t.expect("toast_notice");
+         }},
+        {"log-repeat-marked",
+         [](TourDriver& t) { return t.wait(3.0f), t.expect("Badge_repeat"); }},
+        {"log-fever-read",
+         [](TourDriver& t) {
+             // The sensor byte 0xFF reads about 51.9 °C.
+             readNow(t, sim::kTypeFdxBWithTemperature, kTourAnimal + 17, 0xFF);
+             t.wait(1.0f);
+             return t.expect("Mark_fever");
+         }},
+        {"log-filtered",
+         [](TourDriver& t) {
+             t.wait(3.0f);
+             return t.click("TOP/Btn_search") && t.click("SearchField") && t.type("4242") &&
+                    (t.wait(0.6f), t.expect("Text_digit"));
+         }},
+        {"log-filter-chips",
+         [](TourDriver& t) { return t.click("Chip_Temperature") && (t.wait(0.6f), true); }},
     };
 }
 

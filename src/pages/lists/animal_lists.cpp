@@ -157,6 +157,18 @@ std::optional<AnimalLists::Match> AnimalLists::find(const TagData& tag) {
     return find(*key);
 }
 
+void AnimalLists::setMarkedList(const std::string& name) {
+    if (name == markedList_) {
+        return;
+    }
+    markedList_ = name;
+    notify();
+}
+
+const AnimalList* AnimalLists::markedList() {
+    return markedList_.empty() ? nullptr : findList(markedList_);
+}
+
 int AnimalLists::listen(std::function<void()> changed) {
     listeners_.emplace_back(nextListener_, std::move(changed));
     return nextListener_++;

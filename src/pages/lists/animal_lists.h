@@ -64,7 +64,13 @@ class AnimalLists {
     std::optional<Match> find(const TagData& tag);
     std::optional<Match> find(tag_key::Key key);
 
-    // Called after every change of the lists; returns an id for `unlisten`.
+    // The list the log is being checked against: rows of reads that are not
+    // on it are marked. "" for none; a name no list has marks nothing.
+    void setMarkedList(const std::string& name);
+    const AnimalList* markedList();
+
+    // Called after every change of the lists (the marked one included); returns an id for
+    // `unlisten`.
     int listen(std::function<void()> changed);
     void unlisten(int id);
 
@@ -75,6 +81,7 @@ class AnimalLists {
     std::string databasePath_;
     ListStore store_;
     bool loaded_ = false;
+    std::string markedList_;
     std::vector<AnimalList> lists_;
     std::vector<std::pair<int, std::function<void()>>> listeners_;
     int nextListener_ = 1;

@@ -18,6 +18,7 @@
 #include "pages/memory/xlsx_export.h"
 #include "pages/reader/reader_infos.h"
 #include "pages/result_dialogs.h"
+#include "pages/save_notice.h"
 #include "protocol/ble_receiver.h"
 #include "protocol/ble_sender.h"
 #include "protocol/command_codes.h"
@@ -26,6 +27,7 @@
 #include "views/export_choice.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
+#include "views/visual_id_label.h"
 
 namespace {
 
@@ -69,6 +71,7 @@ void MemoryScene::initCsbNode() {
     list->setIsOneByOne(false);
     list->setOrder(1);
     addChild(list);
+    visual_id_label::followLists(this, list);
     rowCount = 0;
 }
 
@@ -408,7 +411,10 @@ void MemoryScene::onSendPressed() {
             spreadsheet_share::shareTags(tags, xlsx_export::kMemoryFileName);
             return;
         }
-        page->writeToFile(tags, page->getSaveFile());
+        if (!page->writeToFile(tags, page->getSaveFile())) {
+            save_notice::show(save_notice::What::ExportFailed, csv_export::lastExportHadNoRoom());
+            return;
+        }
         ShareFile::ShareFileFile(page->getSaveFile(), [](bool /*shared*/) {});
     });
 }
@@ -417,6 +423,6 @@ std::string MemoryScene::getSaveFile() {
     return csv_export::memorySaveFile();
 }
 
-void MemoryScene::writeToFile(std::vector<TagData> tags, std::string path) {
-    csv_export::writeMemoryFile(tags, path);
+bool MemoryScene::writeToFile(std::vector<TagData> tags, std::string path) {
+    return csv_export::writeMemoryFile(tags, path);
 }

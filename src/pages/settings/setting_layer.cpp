@@ -3,9 +3,11 @@
 #include "app/layout_root.h"
 #include "app/scene_control.h"
 #include "engine/widgets/scroll_view.h"
+#include "pages/lists/list_check_layer.h"
 #include "pages/reader/reader_infos.h"
 #include "pages/settings/faq_layer.h"
 #include "pages/settings/language_layer.h"
+#include "pages/settings/log_tools_layer.h"
 #include "views/items_node.h"
 #include "views/my_scroll_view.h"
 
@@ -54,6 +56,8 @@ void SettingLayer::initCsbNode() {
          [](engine::Node* /*sender*/) {
              SceneControl::getInstance()->jumpToLayer(ReaderInfos::getInstance());
          }},
+        {"LogTools", [](engine::Node* /*sender*/) { openNewPage<LogToolsLayer>(); }},
+        {"ListCheck", [](engine::Node* /*sender*/) { ListCheckLayer::open(); }},
     };
     for (const auto& entry : rows) {
         auto* row = dynamic_cast<ItemsNode*>(list->getChildByName(entry.name));
