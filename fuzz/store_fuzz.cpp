@@ -130,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         readEveryKey(store, path);
         appendOnce(store);
         readEveryKey(store, path);
-        store.checkpoint();
+        // A checkpoint that fails is one more outcome the reads must survive.
+        static_cast<void>(store.checkpoint());
     }
     if (opened) {
         // What the store left behind is sound.

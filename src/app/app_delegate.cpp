@@ -9,6 +9,7 @@
 #include "engine/settings_store.h"
 #include "link/ble_handler.h"
 #include "link/public_ref.h"
+#include "pages/log/log_layer.h"
 #include "pages/memory/csv_export.h"
 #include "pages/reader/reader_layer.h"
 #include "protocol/tag_data.h"
@@ -50,7 +51,9 @@ void AppDelegate::onEnterBackground() {
     PublicRef::backGround() = true;
     // A phone may stop the app at any time from here on; with the WAL copied
     // in, the main file alone is then a complete copy of the settings.
-    engine::SettingsStore::getInstance()->checkpoint();
+    if (!engine::SettingsStore::getInstance()->checkpoint()) {
+        std::fprintf(stderr, "vantrel: the settings could not be checkpointed\n");
+    }
 }
 
 void AppDelegate::onEnterForeground() {
@@ -62,6 +65,8 @@ void AppDelegate::onEnterForeground() {
         readers->updateDevice();
     }
     BLEHandler::getInstance()->willEnterForeground();
+    // Tags whose writes failed while the storage was full get their chance.
+    LOGLayer::getInstance()->retryUnsaved();
 }
 
 void vantrelAppEntry() {

@@ -283,6 +283,7 @@ bool FileUtils::writeDataToFile(const unsigned char* bytes, std::size_t length,
     std::string tempPath;
     const int fd = createTempFile(directory, tempPath);
     if (fd < 0) {
+        lastWriteNoRoom_ = errno == ENOSPC || errno == EDQUOT;
         return false;
     }
     // A replaced file keeps its permissions; a new one gets the usual ones
@@ -292,8 +293,13 @@ bool FileUtils::writeDataToFile(const unsigned char* bytes, std::size_t length,
         ::fchmod(fd, previous.st_mode & 07777);
     }
     bool ok = writeAll(fd, bytes, length) && ::fsync(fd) == 0;
+    int failure = ok ? 0 : errno;
     ok = ::close(fd) == 0 && ok;
+    if (!ok && failure == 0) {
+        failure = errno;
+    }
     ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
+    lastWriteNoRoom_ = !ok && (failure == ENOSPC || failure == EDQUOT);
     if (!ok) {
         ::unlink(tempPath.c_str());
         return false;

@@ -43,9 +43,11 @@ class FileUtils {
     // Replaces the file's content atomically: temp file, fsync, rename. A
     // reader sees either the old content or the new, never a mix. The
     // directory must exist.
-    bool writeDataToFile(const unsigned char* bytes, std::size_t length,
-                         const std::string& path) const;
-    bool writeStringToFile(const std::string& text, const std::string& path) const;
+    [[nodiscard]] bool writeDataToFile(const unsigned char* bytes, std::size_t length,
+                                       const std::string& path) const;
+    [[nodiscard]] bool writeStringToFile(const std::string& text, const std::string& path) const;
+    // The last write above failed for want of room (disk or quota full).
+    bool lastWriteHadNoRoom() const { return lastWriteNoRoom_; }
     // Removes the temp files that interrupted replaces left in `directory`
     // (only this app's own names, and none of a process still running);
     // returns how many were removed.
@@ -55,6 +57,7 @@ class FileUtils {
     FileUtils();
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
+    mutable bool lastWriteNoRoom_ = false;
 };
 
 }  // namespace engine

@@ -143,7 +143,18 @@ const StoreRecovery& SettingsStore::getLastRecovery() const {
 }
 
 bool SettingsStore::checkpoint() {
-    return impl_->ensureOpen(path_) && impl_->db.checkpoint();
+    impl_->db.clearLastError();
+    return noteWrite(impl_->ensureOpen(path_) && impl_->db.checkpoint());
+}
+
+bool SettingsStore::noteWrite(bool ok) {
+    if (ok) {
+        lastWriteFailure_ = WriteFailure::None;
+    } else {
+        lastWriteFailure_ =
+            impl_->db.lastErrorWasNoRoom() ? WriteFailure::NoRoom : WriteFailure::Unavailable;
+    }
+    return ok;
 }
 
 SettingsStore::ReadStatus SettingsStore::readString(const std::string& key, std::string& value) {
@@ -216,12 +227,15 @@ std::string SettingsStore::getStringForKey(const std::string& key, const std::st
 }
 
 bool SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
-    if (!impl_->ensureOpen(path_)) {
-        return false;
-    }
-    Transaction transaction(impl_->db);
-    return transaction.begun() && impl_->db.deleteChunks(key) && impl_->db.upsertText(key, value) &&
-           transaction.commit();
+    impl_->db.clearLastError();
+    return noteWrite([&]() -> bool {
+        if (!impl_->ensureOpen(path_)) {
+            return false;
+        }
+        Transaction transaction(impl_->db);
+        return transaction.begun() && impl_->db.deleteChunks(key) &&
+               impl_->db.upsertText(key, value) && transaction.commit();
+    }());
 }
 
 int SettingsStore::getIntegerForKey(const std::string& key, int fallback) {
@@ -231,12 +245,15 @@ int SettingsStore::getIntegerForKey(const std::string& key, int fallback) {
 }
 
 bool SettingsStore::setIntegerForKey(const std::string& key, int value) {
-    if (!impl_->ensureOpen(path_)) {
-        return false;
-    }
-    Transaction transaction(impl_->db);
-    return transaction.begun() && impl_->db.deleteChunks(key) &&
-           impl_->db.upsertNumber(key, Kind::Integer, value) && transaction.commit();
+    impl_->db.clearLastError();
+    return noteWrite([&]() -> bool {
+        if (!impl_->ensureOpen(path_)) {
+            return false;
+        }
+        Transaction transaction(impl_->db);
+        return transaction.begun() && impl_->db.deleteChunks(key) &&
+               impl_->db.upsertNumber(key, Kind::Integer, value) && transaction.commit();
+    }());
 }
 
 std::vector<unsigned char> SettingsStore::getDataForKey(const std::string& key) {
@@ -253,48 +270,54 @@ std::size_t SettingsStore::getDataSizeForKey(const std::string& key) {
 
 bool SettingsStore::setDataForKey(const std::string& key, const unsigned char* bytes,
                                   std::size_t length) {
-    if ((bytes == nullptr && length > 0) || !lengthFits(length) || !impl_->ensureOpen(path_)) {
-        return false;
-    }
-    const auto size = static_cast<std::int64_t>(length);
-    Transaction transaction(impl_->db);
-    return transaction.begun() && impl_->db.deleteChunks(key) &&
-           impl_->db.writeBytes(key, 0, bytes, size) &&
-           impl_->db.upsertNumber(key, Kind::Bytes, size) && transaction.commit();
+    impl_->db.clearLastError();
+    return noteWrite([&]() -> bool {
+        if ((bytes == nullptr && length > 0) || !lengthFits(length) || !impl_->ensureOpen(path_)) {
+            return false;
+        }
+        const auto size = static_cast<std::int64_t>(length);
+        Transaction transaction(impl_->db);
+        return transaction.begun() && impl_->db.deleteChunks(key) &&
+               impl_->db.writeBytes(key, 0, bytes, size) &&
+               impl_->db.upsertNumber(key, Kind::Bytes, size) && transaction.commit();
+    }());
 }
 
 bool SettingsStore::appendDataForKey(const std::string& key, const unsigned char* bytes,
                                      std::size_t length) {
-    if ((bytes == nullptr && length > 0) || !lengthFits(length) || !impl_->ensureOpen(path_)) {
-        return false;
-    }
-    store::Database& db = impl_->db;
-    Transaction transaction(db);
-    if (!transaction.begun()) {
-        return false;
-    }
-    Entry entry;
-    const Lookup lookup = db.readEntry(key, entry);
-    // Appending to a string or an integer would have to throw it away.
-    if (lookup == Lookup::Failed ||
-        (lookup == Lookup::Found && (entry.kind != Kind::Bytes || entry.number < 0))) {
-        return false;
-    }
-    const std::int64_t size = lookup == Lookup::Found ? entry.number : 0;
-    const auto added = static_cast<std::int64_t>(length);
-    if (size > std::numeric_limits<std::int64_t>::max() - added) {
-        return false;
-    }
-    // A value ending on a chunk seam gets a new chunk; its last one must be
-    // there, or the appended bytes could never be read back.
-    if (size > 0 && size % store::kChunkSize == 0) {
-        bool found = false;
-        if (!db.hasChunk(key, size / store::kChunkSize - 1, found) || !found) {
+    impl_->db.clearLastError();
+    return noteWrite([&]() -> bool {
+        if ((bytes == nullptr && length > 0) || !lengthFits(length) || !impl_->ensureOpen(path_)) {
             return false;
         }
-    }
-    return db.writeBytes(key, size, bytes, added) &&
-           db.upsertNumber(key, Kind::Bytes, size + added) && transaction.commit();
+        store::Database& db = impl_->db;
+        Transaction transaction(db);
+        if (!transaction.begun()) {
+            return false;
+        }
+        Entry entry;
+        const Lookup lookup = db.readEntry(key, entry);
+        // Appending to a string or an integer would have to throw it away.
+        if (lookup == Lookup::Failed ||
+            (lookup == Lookup::Found && (entry.kind != Kind::Bytes || entry.number < 0))) {
+            return false;
+        }
+        const std::int64_t size = lookup == Lookup::Found ? entry.number : 0;
+        const auto added = static_cast<std::int64_t>(length);
+        if (size > std::numeric_limits<std::int64_t>::max() - added) {
+            return false;
+        }
+        // A value ending on a chunk seam gets a new chunk; its last one must be
+        // there, or the appended bytes could never be read back.
+        if (size > 0 && size % store::kChunkSize == 0) {
+            bool found = false;
+            if (!db.hasChunk(key, size / store::kChunkSize - 1, found) || !found) {
+                return false;
+            }
+        }
+        return db.writeBytes(key, size, bytes, added) &&
+               db.upsertNumber(key, Kind::Bytes, size + added) && transaction.commit();
+    }());
 }
 
 bool SettingsStore::hasKey(const std::string& key) {
@@ -303,12 +326,15 @@ bool SettingsStore::hasKey(const std::string& key) {
 }
 
 bool SettingsStore::deleteValueForKey(const std::string& key) {
-    if (!impl_->ensureOpen(path_)) {
-        return false;
-    }
-    Transaction transaction(impl_->db);
-    return transaction.begun() && impl_->db.deleteChunks(key) && impl_->db.deleteEntry(key) &&
-           transaction.commit();
+    impl_->db.clearLastError();
+    return noteWrite([&]() -> bool {
+        if (!impl_->ensureOpen(path_)) {
+            return false;
+        }
+        Transaction transaction(impl_->db);
+        return transaction.begun() && impl_->db.deleteChunks(key) && impl_->db.deleteEntry(key) &&
+               transaction.commit();
+    }());
 }
 
 }  // namespace engine

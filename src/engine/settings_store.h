@@ -47,6 +47,9 @@ class SettingsStore {
     // Outcome of a read: a value of the asked kind, no such value (absent,
     // or of another kind), or an error of the file.
     enum class ReadStatus { Found, Absent, Failed };
+    // Why the last write that failed did: no room left for the file, or the
+    // file could not be opened or written for another reason.
+    enum class WriteFailure { None, NoRoom, Unavailable };
 
     // The store of the app: "settings.db" in the writable directory, opened
     // on first use. That first use also clears what interrupted file
@@ -87,36 +90,46 @@ class SettingsStore {
     // Copies everything into the main database file and empties its WAL, so
     // that the file alone is a complete copy (done when the app goes to the
     // background).
-    bool checkpoint();
+    [[nodiscard]] bool checkpoint();
 
     // What the last rebuild of this store's file did; `happened` is false
     // when its file has been sound.
     const StoreRecovery& getLastRecovery() const;
 
     std::string getStringForKey(const std::string& key, const std::string& fallback = "");
-    bool setStringForKey(const std::string& key, const std::string& value);
+    [[nodiscard]] bool setStringForKey(const std::string& key, const std::string& value);
 
     int getIntegerForKey(const std::string& key, int fallback = 0);
-    bool setIntegerForKey(const std::string& key, int value);
+    [[nodiscard]] bool setIntegerForKey(const std::string& key, int value);
 
     // The whole byte value; empty when absent or unreadable (see
     // `readData`), so never shorter than `getDataSizeForKey` says otherwise.
     std::vector<unsigned char> getDataForKey(const std::string& key);
     std::size_t getDataSizeForKey(const std::string& key);
-    bool setDataForKey(const std::string& key, const unsigned char* bytes, std::size_t length);
+    [[nodiscard]] bool setDataForKey(const std::string& key, const unsigned char* bytes,
+                                     std::size_t length);
     // Extends the byte value by `bytes` (creating it when absent); false,
     // changing nothing, when the key holds a string or an integer.
-    bool appendDataForKey(const std::string& key, const unsigned char* bytes, std::size_t length);
+    [[nodiscard]] bool appendDataForKey(const std::string& key, const unsigned char* bytes,
+                                        std::size_t length);
+
+    // What made the last failed write fail; None after a write that
+    // committed.
+    WriteFailure lastWriteFailure() const { return lastWriteFailure_; }
 
     // False also when the file cannot be read; the read calls above tell.
     bool hasKey(const std::string& key);
     // True when the key holds nothing afterwards, absent before included.
-    bool deleteValueForKey(const std::string& key);
+    [[nodiscard]] bool deleteValueForKey(const std::string& key);
 
   private:
+    // Records why a write failed (or that it committed) and passes `ok` on.
+    bool noteWrite(bool ok);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string path_;
+    WriteFailure lastWriteFailure_ = WriteFailure::None;
 };
 
 }  // namespace engine

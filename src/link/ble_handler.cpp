@@ -1,5 +1,7 @@
 #include "link/ble_handler.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cstring>
 
@@ -75,7 +77,9 @@ void BLEHandler::disconnectDevice(std::string uuid) {
     if (found != devices.end()) {
         devices.erase(found);
     }
-    engine::SettingsStore::getInstance()->setStringForKey(kHaveConnectedUUIDKey, "");
+    if (!engine::SettingsStore::getInstance()->setStringForKey(kHaveConnectedUUIDKey, "")) {
+        std::fprintf(stderr, "vantrel: the last connected scanner could not be forgotten\n");
+    }
     if (connectStateBack) {
         connectStateBack("", uuid, false);
     }
@@ -172,7 +176,10 @@ void BLEHandler::onConnection(const std::string& name, const std::string& uuid, 
     BLEReceiver::getInstance()->getScanner(uuid)->isConnected = connected;
 
     if (connected) {
-        engine::SettingsStore::getInstance()->setStringForKey(kHaveConnectedUUIDKey, uuid);
+        if (!engine::SettingsStore::getInstance()->setStringForKey(kHaveConnectedUUIDKey, uuid)) {
+            std::fprintf(stderr,
+                         "vantrel: the connected scanner could not be stored for reconnection\n");
+        }
         currentDevice = BLEInfo{name, uuid, BLEInfo::kValueFromConnection, BLEInfo::kConnected};
         // The pages learn of the connection on the next tick, once this
         // native call has returned.

@@ -1,5 +1,6 @@
 #include "text/language_csv_reader.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "engine/node.h"
@@ -22,8 +23,10 @@ int LanguageCsvReader::getLanguageType() {
 }
 
 void LanguageCsvReader::setLanguageType(ZetLanguageType type) {
-    engine::SettingsStore::getInstance()->setIntegerForKey(kLanguageTypeKey,
-                                                           static_cast<int>(type));
+    if (!engine::SettingsStore::getInstance()->setIntegerForKey(kLanguageTypeKey,
+                                                                static_cast<int>(type))) {
+        std::fprintf(stderr, "vantrel: the chosen language could not be stored\n");
+    }
 }
 
 int LanguageCsvReader::getRowByID(const std::string& id) const {

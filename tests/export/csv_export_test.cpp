@@ -251,15 +251,15 @@ TEST_F(ExportFile, EmptyStoredLogWritesNothing) {
     EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(path));
 
     // An older export stays as it was.
-    engine::FileUtils::getInstance()->writeStringToFile("old", path);
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile("old", path));
     EXPECT_FALSE(csv_export::writeLogFile(path));
     EXPECT_EQ(test_support::readFile(path), "old");
 }
 
 TEST_F(ExportFile, ShortStoredLogGivesTheHeaderAlone) {
     const std::vector<unsigned char> torn(50, 0x01);
-    engine::SettingsStore::getInstance()->setDataForKey(csv_export::kStoredLogKey, torn.data(),
-                                                        torn.size());
+    ASSERT_TRUE(engine::SettingsStore::getInstance()->setDataForKey(csv_export::kStoredLogKey,
+                                                                    torn.data(), torn.size()));
     const std::string path = csv_export::logSaveFile();
     EXPECT_TRUE(csv_export::writeLogFile(path));
     EXPECT_EQ(test_support::readFile(path), csv_export::logHeader());

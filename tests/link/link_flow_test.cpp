@@ -57,8 +57,8 @@ class LinkFlow : public link_test::LinkTest {
 };
 
 TEST_F(LinkFlow, RememberedScannerConnectsOnSightAndItsTagsArriveWhole) {
-    engine::SettingsStore::getInstance()->setStringForKey(BLEHandler::kHaveConnectedUUIDKey,
-                                                          "SIM-0001");
+    ASSERT_TRUE(engine::SettingsStore::getInstance()->setStringForKey(
+        BLEHandler::kHaveConnectedUUIDKey, "SIM-0001"));
     refresh();
     run(5);
     EXPECT_EQ(radio_->connectCalls(), 1);

@@ -353,7 +353,8 @@ TEST_F(LinkManager, EveryConnectionChangeEmptiesTheSenderQueues) {
 }
 
 TEST_F(LinkManager, RememberedScannerIsReconnectedOnSightButNotAfterTheUserDisconnects) {
-    engine::SettingsStore::getInstance()->setStringForKey(BLEHandler::kHaveConnectedUUIDKey, "A");
+    ASSERT_TRUE(engine::SettingsStore::getInstance()->setStringForKey(
+        BLEHandler::kHaveConnectedUUIDKey, "A"));
     java_->take();
     scanResult("Other", "B");
     scanResult("Scanner", "A");

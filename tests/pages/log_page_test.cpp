@@ -54,8 +54,8 @@ std::vector<unsigned char> storedBytes() {
 }
 
 void storeLog(const std::vector<unsigned char>& bytes) {
-    engine::SettingsStore::getInstance()->setDataForKey(stored_log::kKey, bytes.data(),
-                                                        bytes.size());
+    ASSERT_TRUE(engine::SettingsStore::getInstance()->setDataForKey(stored_log::kKey, bytes.data(),
+                                                                    bytes.size()));
 }
 
 std::vector<unsigned char> imageOf(const std::vector<TagData>& tags) {
@@ -231,6 +231,10 @@ TEST_F(LogPage, ALogThatCouldNotBeReadSaysSoAndIsNeverWrittenOver) {
     // A live tag shows; delete and export say why they do nothing.
     readLive(record(4, 0, 99));
     ASSERT_EQ(page->getList()->getTagItemCount(), 1u);
+    // It cannot be stored beside records that cannot be read: the user is told.
+    EXPECT_EQ(messageText(), text("LogTagsNotSaved") + "\n" + text("LogReasonUnavailable"));
+    EXPECT_EQ(page->getUnsaved().waitingCount(), 1u);
+    dismissDialogs();
     ASSERT_TRUE(click(headerButton(page, "Btn_delete")));
     EXPECT_FALSE(page->isSelecting());
     EXPECT_EQ(messageText(), text(LOGLayer::kUnreadableNotice));

@@ -367,7 +367,8 @@ namespace {
 class ScannerListAtStart : public pages_test::AppTest {};
 
 TEST_F(ScannerListAtStart, AScannerConnectedBeforeTheListIsMadeIsItsOnlyRow) {
-    engine::SettingsStore::getInstance()->setStringForKey(BLEHandler::kHaveConnectedUUIDKey, "U-2");
+    ASSERT_TRUE(engine::SettingsStore::getInstance()->setStringForKey(
+        BLEHandler::kHaveConnectedUUIDKey, "U-2"));
     addScanner("U-1", "One");
     addScanner("U-2", "Two");
     if (!startApp()) {

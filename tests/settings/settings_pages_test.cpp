@@ -93,9 +93,9 @@ TEST_F(SettingsPages, TheLanguagePageMarksTheStoredLanguageAndStoresItAgain) {
     for (const Case& c : {Case{-1, 2}, Case{3, 3}, Case{1, 1}}) {
         engine::SettingsStore* store = engine::SettingsStore::getInstance();
         if (c.stored < 0) {
-            store->deleteValueForKey(LanguageCsvReader::kLanguageTypeKey);
+            ASSERT_TRUE(store->deleteValueForKey(LanguageCsvReader::kLanguageTypeKey));
         } else {
-            store->setIntegerForKey(LanguageCsvReader::kLanguageTypeKey, c.stored);
+            ASSERT_TRUE(store->setIntegerForKey(LanguageCsvReader::kLanguageTypeKey, c.stored));
         }
         LanguageLayer* page = openLanguagePage();
         ASSERT_NE(page, nullptr);

@@ -43,7 +43,8 @@ constexpr const char* kSqlText[] = {
 // One use of a statement; leaves it reset and unbound for the next.
 class Query {
   public:
-    explicit Query(sqlite3_stmt* statement) : statement_(statement) {}
+    // `lastError` receives the code of a step that fails.
+    Query(int& lastError, sqlite3_stmt* statement) : lastError_(lastError), statement_(statement) {}
     ~Query() {
         if (statement_ != nullptr) {
             sqlite3_reset(statement_);
@@ -70,12 +71,19 @@ class Query {
     }
 
     // SQLITE_ROW, SQLITE_DONE or an error code.
-    int step() { return ready() ? sqlite3_step(statement_) : SQLITE_MISUSE; }
+    int step() {
+        const int code = ready() ? sqlite3_step(statement_) : SQLITE_MISUSE;
+        if (code != SQLITE_ROW && code != SQLITE_DONE) {
+            lastError_ = code;
+        }
+        return code;
+    }
     bool run() { return step() == SQLITE_DONE; }
 
     sqlite3_stmt* get() const { return statement_; }
 
   private:
+    int& lastError_;
     sqlite3_stmt* statement_;
 };
 
@@ -151,6 +159,7 @@ OpenResult Database::open(const std::string& path, std::string& problem) {
         problem = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     }
     const int extended = db_ != nullptr ? sqlite3_extended_errcode(db_) : code;
+    lastError_ = code;
     const bool damaged = isDamage(code) || isDamage(extended);
     close();
     return damaged ? OpenResult::Damaged : OpenResult::Failed;
@@ -192,7 +201,7 @@ sqlite3_stmt* Database::statement(Sql which) {
 }
 
 bool Database::exec(Sql which) {
-    Query query(statement(which));
+    Query query(lastError_, statement(which));
     return query.run();
 }
 
@@ -213,7 +222,7 @@ void Database::rollback() {
 }
 
 Lookup Database::readEntry(const std::string& key, Entry& entry) {
-    Query query(statement(kSelectEntry));
+    Query query(lastError_, statement(kSelectEntry));
     if (!query.bind(1, key)) {
         return Lookup::Failed;
     }
@@ -252,7 +261,7 @@ Lookup Database::readBytesInPieces(
     if (length == 0) {
         return Lookup::Found;
     }
-    Query query(statement(kSelectChunks));
+    Query query(lastError_, statement(kSelectChunks));
     if (!query.bind(1, key)) {
         return Lookup::Failed;
     }
@@ -280,7 +289,7 @@ Lookup Database::readBytesInPieces(
 
 bool Database::readChunk(const std::string& key, std::int64_t index,
                          std::vector<unsigned char>& out) {
-    Query query(statement(kSelectChunk));
+    Query query(lastError_, statement(kSelectChunk));
     if (!query.bind(1, key) || !query.bind(2, index) || query.step() != SQLITE_ROW) {
         return false;
     }
@@ -293,7 +302,7 @@ bool Database::readChunk(const std::string& key, std::int64_t index,
 }
 
 bool Database::hasChunk(const std::string& key, std::int64_t index, bool& found) {
-    Query query(statement(kSelectChunkRow));
+    Query query(lastError_, statement(kSelectChunkRow));
     if (!query.bind(1, key) || !query.bind(2, index)) {
         return false;
     }
@@ -303,29 +312,29 @@ bool Database::hasChunk(const std::string& key, std::int64_t index, bool& found)
 }
 
 bool Database::upsertText(const std::string& key, const std::string& text) {
-    Query query(statement(kUpsertEntry));
+    Query query(lastError_, statement(kUpsertEntry));
     return query.bind(1, key) && query.bind(2, static_cast<std::int64_t>(Kind::String)) &&
            query.bind(3, text) && query.run();
 }
 
 bool Database::upsertNumber(const std::string& key, Kind kind, std::int64_t number) {
-    Query query(statement(kUpsertEntry));
+    Query query(lastError_, statement(kUpsertEntry));
     return query.bind(1, key) && query.bind(2, static_cast<std::int64_t>(kind)) &&
            query.bind(3, number) && query.run();
 }
 
 bool Database::deleteEntry(const std::string& key) {
-    Query query(statement(kDeleteEntry));
+    Query query(lastError_, statement(kDeleteEntry));
     return query.bind(1, key) && query.run();
 }
 
 bool Database::deleteChunks(const std::string& key) {
-    Query query(statement(kDeleteChunks));
+    Query query(lastError_, statement(kDeleteChunks));
     return query.bind(1, key) && query.run();
 }
 
 bool Database::insertChunk(const std::string& key, std::int64_t index, const unsigned char* bytes) {
-    Query query(statement(kInsertChunk));
+    Query query(lastError_, statement(kInsertChunk));
     return query.bind(1, key) && query.bind(2, index) &&
            query.bindBlob(3, bytes, static_cast<std::size_t>(kChunkSize)) && query.run();
 }
@@ -336,21 +345,29 @@ bool Database::patchChunk(const std::string& key, std::int64_t index, std::int64
                           const unsigned char* bytes, std::int64_t length) {
     sqlite3_int64 rowid = 0;
     {
-        Query query(statement(kSelectChunkRow));
+        Query query(lastError_, statement(kSelectChunkRow));
         if (!query.bind(1, key) || !query.bind(2, index) || query.step() != SQLITE_ROW) {
             return false;
         }
         rowid = sqlite3_column_int64(query.get(), 0);
     }
     sqlite3_blob* blob = nullptr;
-    if (sqlite3_blob_open(db_, "main", "chunks", "bytes", rowid, 1, &blob) != SQLITE_OK) {
-        sqlite3_blob_close(blob);
+    int code = sqlite3_blob_open(db_, "main", "chunks", "bytes", rowid, 1, &blob);
+    if (code == SQLITE_OK) {
+        code = sqlite3_blob_bytes(blob) == kChunkSize
+                   ? sqlite3_blob_write(blob, bytes, static_cast<int>(length),
+                                        static_cast<int>(offset))
+                   : SQLITE_CORRUPT;
+    }
+    const int closed = sqlite3_blob_close(blob);
+    if (code == SQLITE_OK) {
+        code = closed;
+    }
+    if (code != SQLITE_OK) {
+        lastError_ = code;
         return false;
     }
-    const bool written = sqlite3_blob_bytes(blob) == kChunkSize &&
-                         sqlite3_blob_write(blob, bytes, static_cast<int>(length),
-                                            static_cast<int>(offset)) == SQLITE_OK;
-    return sqlite3_blob_close(blob) == SQLITE_OK && written;
+    return true;
 }
 
 bool Database::writeBytes(const std::string& key, std::int64_t offset, const unsigned char* bytes,
@@ -403,8 +420,19 @@ std::vector<std::pair<std::string, Entry>> Database::readableEntries() {
 }
 
 bool Database::checkpoint() {
-    return db_ != nullptr && sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
-                                                       nullptr, nullptr) == SQLITE_OK;
+    if (db_ == nullptr) {
+        return false;
+    }
+    const int code =
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        lastError_ = code;
+    }
+    return code == SQLITE_OK;
+}
+
+bool Database::lastErrorWasNoRoom() const {
+    return (lastError_ & 0xff) == SQLITE_FULL;
 }
 
 }  // namespace engine::store

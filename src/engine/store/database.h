@@ -56,8 +56,8 @@ class Database {
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
-    bool begin();
-    bool commit();
+    [[nodiscard]] bool begin();
+    [[nodiscard]] bool commit();
     // Rolls back a transaction that SQLite has not already ended itself.
     void rollback();
 
@@ -75,21 +75,28 @@ class Database {
     bool readChunk(const std::string& key, std::int64_t index, std::vector<unsigned char>& out);
     bool hasChunk(const std::string& key, std::int64_t index, bool& found);
 
-    bool upsertText(const std::string& key, const std::string& text);
-    bool upsertNumber(const std::string& key, Kind kind, std::int64_t number);
-    bool deleteEntry(const std::string& key);
-    bool deleteChunks(const std::string& key);
+    [[nodiscard]] bool upsertText(const std::string& key, const std::string& text);
+    [[nodiscard]] bool upsertNumber(const std::string& key, Kind kind, std::int64_t number);
+    [[nodiscard]] bool deleteEntry(const std::string& key);
+    [[nodiscard]] bool deleteChunks(const std::string& key);
     // Writes `length` bytes at `offset` of the key's byte value, whose
     // chunks up to `offset` exist already.
-    bool writeBytes(const std::string& key, std::int64_t offset, const unsigned char* bytes,
-                    std::int64_t length);
+    [[nodiscard]] bool writeBytes(const std::string& key, std::int64_t offset,
+                                  const unsigned char* bytes, std::int64_t length);
 
     // Every row of the settings table that can be read, in table order;
     // stops at the first row that cannot.
     std::vector<std::pair<std::string, Entry>> readableEntries();
 
     // Copies the WAL into the main file and empties it.
-    bool checkpoint();
+    [[nodiscard]] bool checkpoint();
+
+    // The SQLite code of the last step that failed; cleared by
+    // `clearLastError()`.
+    int lastError() const { return lastError_; }
+    void clearLastError() { lastError_ = 0; }
+    // The last failure was a full disk (or a file at its size limit).
+    bool lastErrorWasNoRoom() const;
 
   private:
     enum Sql : std::size_t {
@@ -114,6 +121,7 @@ class Database {
                     const unsigned char* bytes, std::int64_t length);
 
     sqlite3* db_ = nullptr;
+    int lastError_ = 0;
     std::array<sqlite3_stmt*, kSqlCount> statements_{};
 };
 
@@ -131,7 +139,7 @@ class Transaction {
     Transaction& operator=(const Transaction&) = delete;
 
     bool begun() const { return begun_; }
-    bool commit() {
+    [[nodiscard]] bool commit() {
         if (!begun_ || !db_.commit()) {
             return false;
         }

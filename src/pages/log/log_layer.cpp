@@ -10,12 +10,15 @@
 #include "engine/file_utils.h"
 #include "engine/settings_store.h"
 #include "engine/widgets/button.h"
+#include "pages/log/log_field_tools.h"
+#include "pages/log/shown_rows_export.h"
 #include "pages/log/stored_log.h"
 #include "pages/memory/csv_export.h"
 #include "pages/memory/memory_scene.h"
 #include "pages/memory/share_file.h"
 #include "pages/memory/spreadsheet_share.h"
 #include "pages/result_dialogs.h"
+#include "pages/save_notice.h"
 #include "protocol/ble_receiver.h"
 #include "text/language_csv_reader.h"
 #include "views/export_choice.h"
@@ -45,6 +48,9 @@ std::vector<LOGItem*> shownRows(MyScrollView* list) {
 }
 
 }  // namespace
+
+LOGLayer::LOGLayer() = default;
+LOGLayer::~LOGLayer() = default;
 
 LOGLayer* LOGLayer::getInstance() {
     static LOGLayer* instance = nullptr;
@@ -94,6 +100,8 @@ void LOGLayer::initCsbNode() {
         [this](engine::Node* /*sender*/, engine::Widget::TouchEventType type) {
             onListTouch(static_cast<int>(type));
         });
+    fieldTools = std::make_unique<LogFieldTools>();
+    fieldTools->attach(this, list);
 
     initDataFromFile();
     listenForLiveTags();
@@ -111,6 +119,9 @@ void LOGLayer::initDataFromFile() {
     const bool whole =
         stored_log::readInBatches(nextRowNumber, [this](const std::vector<TagData>& tags) {
             list->addItems(tags, LOGItem::getSize(), false, true);
+            if (fieldTools) {
+                fieldTools->rowsLoaded(tags);
+            }
         });
     storedLogUnreadable = !whole;
     if (!whole) {
@@ -118,6 +129,9 @@ void LOGLayer::initDataFromFile() {
         list->clearTagItems();
     } else {
         nextRowNumber += static_cast<int>(list->getTagItemCount());
+    }
+    if (fieldTools) {
+        fieldTools->loadFinished();
     }
     updateEmptyNotice();
 }
@@ -142,7 +156,41 @@ bool LOGLayer::refuseUnreadableLog() {
 }
 
 void LOGLayer::writeToFile(TagData tag) {
-    stored_log::append(tag);
+    if (unsaved.store(tag)) {
+        toldUnsaved = false;
+    } else {
+        tellUnsavedOnce();
+    }
+}
+
+void LOGLayer::tellUnsavedOnce() {
+    if (!toldUnsaved) {
+        toldUnsaved = true;
+        save_notice::show(save_notice::What::TagsNotSaved, save_notice::storeHadNoRoom());
+    }
+}
+
+bool LOGLayer::retryUnsaved() {
+    if (unsaved.empty()) {
+        return true;
+    }
+    if (!unsaved.flush()) {
+        return false;
+    }
+    toldUnsaved = false;
+    return true;
+}
+
+std::vector<TagData> LOGLayer::rowTags() const {
+    std::vector<TagData> tags;
+    if (list == nullptr) {
+        return tags;
+    }
+    tags.reserve(list->getTagItemCount());
+    for (const TagItem& item : list->getTagItems()) {
+        tags.push_back(item.tag);
+    }
+    return tags;
 }
 
 void LOGLayer::saveDataWithScrollviewList(MyScrollView* rows) {
@@ -151,12 +199,25 @@ void LOGLayer::saveDataWithScrollviewList(MyScrollView* rows) {
         // would replace those records for good.
         return;
     }
+    if (rows == list) {
+        if (!unsaved.storeWholeList()) {
+            // Over the delete's success message, which no longer holds.
+            result_dialogs::closeBusyAndMessage();
+            save_notice::show(save_notice::What::DeleteNotSaved, save_notice::storeHadNoRoom());
+            toldUnsaved = true;
+        } else {
+            toldUnsaved = false;
+        }
+        return;
+    }
     std::vector<TagData> tags;
     tags.reserve(rows->getTagItemCount());
     for (const TagItem& item : rows->getTagItems()) {
         tags.push_back(item.tag);
     }
-    stored_log::replace(tags);
+    if (!stored_log::replace(tags)) {
+        save_notice::show(save_notice::What::DeleteNotSaved, save_notice::storeHadNoRoom());
+    }
 }
 
 bool LOGLayer::isSelecting() const {
@@ -166,6 +227,9 @@ bool LOGLayer::isSelecting() const {
 void LOGLayer::onLiveTag(TagData tag) {
     tag.rowNumber = nextRowNumber++;
     list->addItem(tag, LOGItem::getSize(), isSelecting(), true);
+    if (fieldTools) {
+        fieldTools->liveRowAdded();
+    }
     updateEmptyNotice();
     writeToFile(tag);
     MemoryScene::getInstance()->readNewTag(tag);
@@ -224,6 +288,9 @@ void LOGLayer::enterSelection() {
     allButton->setVisible(true);
     allButton->setBright(false);
     deleteButton->setBright(false);
+    if (fieldTools) {
+        fieldTools->selectionChanged(true);
+    }
 }
 
 void LOGLayer::leaveSelection() {
@@ -243,6 +310,9 @@ void LOGLayer::showNormalButtons() {
     if (allButton != nullptr) {
         allButton->setVisible(false);
     }
+    if (fieldTools) {
+        fieldTools->selectionChanged(false);
+    }
 }
 
 void LOGLayer::onConfirmation(bool confirmed) {
@@ -261,8 +331,10 @@ void LOGLayer::onAllPressed() {
     for (LOGItem* row : shownRows(list)) {
         row->selectIt(select);
     }
-    for (TagItem& item : list->getTagItems()) {
-        item.selected = select;
+    // All of what is shown: a filtered view selects its own rows only.
+    std::span<TagItem> rows = list->getTagItems();
+    for (std::size_t i = 0; i < list->getShownRowCount(); ++i) {
+        rows[list->shownRowAt(i)].selected = select;
     }
     allButton->setBright(select);
 }
@@ -296,6 +368,9 @@ void LOGLayer::deleteSelectItems(bool remove) {
     list->removeAllChildren();
     if (remove) {
         list->removeTagItemsIf([](const TagItem& item) { return item.selected; });
+        if (fieldTools) {
+            fieldTools->rowsRemoved();
+        }
         list->resetInnerS();
         nextRowNumber = static_cast<int>(list->getTagItemCount()) + 1;
         updateEmptyNotice();
@@ -318,6 +393,10 @@ void LOGLayer::onSendPressed() {
     if (refuseUnreadableLog()) {
         return;
     }
+    if (fieldTools && fieldTools->isFiltered()) {
+        exportShownRows();
+        return;
+    }
     if (engine::SettingsStore::getInstance()->getDataSizeForKey(csv_export::kStoredLogKey) == 0) {
         noDataWarnning();
         return;
@@ -328,8 +407,37 @@ void LOGLayer::onSendPressed() {
             return;
         }
         LOGLayer* page = LOGLayer::getInstance();
-        if (!page->saveToCsvFile()) {
-            page->noDataWarnning();
+        switch (csv_export::exportLog(page->getSaveFile())) {
+            case csv_export::LogExport::Empty:
+                page->noDataWarnning();
+                return;
+            case csv_export::LogExport::Failed:
+                save_notice::show(save_notice::What::ExportFailed,
+                                  csv_export::lastExportHadNoRoom());
+                return;
+            case csv_export::LogExport::Written:
+                break;
+        }
+        ShareFile::ShareFileFile(page->getSaveFile(), [](bool /*shared*/) {});
+    });
+}
+
+void LOGLayer::exportShownRows() {
+    // What is shown, in the same file formats as the whole log.
+    std::vector<TagData> shown = fieldTools->shownTags();
+    if (shown.empty()) {
+        noDataWarnning();
+        return;
+    }
+    export_choice::show([shown = std::move(shown)](export_choice::Kind kind) {
+        if (kind == export_choice::Kind::Spreadsheet) {
+            spreadsheet_share::shareTags(shown, "RFIDLOG.xlsx");
+            return;
+        }
+        LOGLayer* page = LOGLayer::getInstance();
+        if (!shown_rows_export::write(shown, page->getSaveFile())) {
+            save_notice::show(save_notice::What::ExportFailed,
+                              engine::FileUtils::getInstance()->lastWriteHadNoRoom());
             return;
         }
         ShareFile::ShareFileFile(page->getSaveFile(), [](bool /*shared*/) {});

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/types.h"
+#include "pages/log/unsaved_tags.h"
 #include "protocol/tag_data.h"
 #include "views/csb_reader.h"
 #include "views/rf_layer.h"
 
+class LogFieldTools;
 class MyScrollView;
 class NewRowsPill;
 
@@ -40,16 +44,27 @@ class LOGLayer : public RFLayer {
 
     static LOGLayer* getInstance();
 
+    LOGLayer();
+    ~LOGLayer() override;
+
     void initCsbNode() override;
     // Makes this page the receiver of the tags read live (done by
     // `initCsbNode()`).
     void listenForLiveTags();
     // One row per complete stored record, numbered from 1 in stored order.
     void initDataFromFile();
-    // Appends one record to the stored log.
+    // Appends one record to the stored log, after any tags whose writes
+    // failed before. When it cannot be stored the tag waits in memory and the
+    // user is told once, until the waiting tags are stored.
     void writeToFile(TagData tag);
-    // Replaces the stored log by every row of `list`, in list order.
+    // Replaces the stored log by every row of `list`, in list order. When
+    // that fails the stored log stays as it was, the user is told, and the
+    // whole list is stored at the next try.
     void saveDataWithScrollviewList(MyScrollView* list);
+    // Stores what waits from failed writes (done before every live tag and
+    // when the app returns to the foreground); true when nothing waits.
+    bool retryUnsaved();
+    const UnsavedTags& getUnsaved() const { return unsaved; }
     // Takes the shown rows off the list; with `remove`, drops the selected
     // rows and stores the rest 0.1 s later. Leaves selection mode.
     void deleteSelectItems(bool remove);
@@ -57,8 +72,9 @@ class LOGLayer : public RFLayer {
     void deleteWaitting();
     void noDataWarnning();
     std::string getSaveFile();
-    // The log export from the stored log; false when the log is empty.
-    bool saveToCsvFile();
+    // The log export from the stored log; false when the log is empty or
+    // the file could not be written (no file is left to share then).
+    [[nodiscard]] bool saveToCsvFile();
 
     // 1 once the current touch has scrolled the list: row taps are ignored.
     int getDraggedMark() const { return draggedMark; }
@@ -66,6 +82,8 @@ class LOGLayer : public RFLayer {
     NewRowsPill* getNewRowsPill() const { return newRowsPill; }
     int getNextRowNumber() const { return nextRowNumber; }
     bool isSelecting() const;
+    // Repeated reads, fever marks, counts, search and filters.
+    LogFieldTools* getFieldTools() const { return fieldTools.get(); }
     // The stored log could not be read whole when the page loaded it: the
     // rows are not the stored log, so nothing is written over it.
     bool isStoredLogUnreadable() const { return storedLogUnreadable; }
@@ -75,6 +93,7 @@ class LOGLayer : public RFLayer {
     void onDeletePressed();
     void onAllPressed();
     void onSendPressed();
+    void exportShownRows();
     void onListTouch(int type);
     void enterSelection();
     void leaveSelection();
@@ -84,6 +103,9 @@ class LOGLayer : public RFLayer {
     // The notice of an empty log shows exactly while the log has no rows;
     // one that could not be read says so instead.
     void updateEmptyNotice();
+    std::vector<TagData> rowTags() const;
+    // Told once per run of failures, again after everything was stored.
+    void tellUnsavedOnce();
     // Says the stored log cannot be read; true when it could not.
     bool refuseUnreadableLog();
 
@@ -91,11 +113,14 @@ class LOGLayer : public RFLayer {
     engine::Vec2 dragStart;
     int draggedMark = 0;
     int nextRowNumber = 1;
+    UnsavedTags unsaved{[this] { return rowTags(); }};
+    bool toldUnsaved = false;
 
     engine::Button* sendButton = nullptr;
     engine::Button* deleteButton = nullptr;
     engine::Button* allButton = nullptr;
     engine::Node* emptyNotice = nullptr;
+    std::unique_ptr<LogFieldTools> fieldTools;
     NewRowsPill* newRowsPill = nullptr;  // a child
     engine::Node* unreadableNotice = nullptr;
     bool storedLogUnreadable = false;

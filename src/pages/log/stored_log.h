@@ -34,9 +34,9 @@ bool readInBatches(int firstRowNumber,
 // writing it back, except that a partial record at the end is dropped first
 // so the new one lies on a record boundary. False, writing nothing, when the
 // stored value cannot be read.
-bool append(const TagData& tag);
+[[nodiscard]] bool append(const TagData& tag);
 
 // Replaces the stored value by the records of `tags`, in order.
-bool replace(const std::vector<TagData>& tags);
+[[nodiscard]] bool replace(const std::vector<TagData>& tags);
 
 }  // namespace stored_log

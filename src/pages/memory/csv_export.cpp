@@ -115,6 +115,10 @@ std::string savePath(const std::string& fileName) {
     return directory + fileName;
 }
 
+namespace {
+bool exportNoRoom = false;
+}  // namespace
+
 bool writeMemoryFile(const std::vector<TagData>& tags, const std::string& path) {
     if (tags.empty()) {
         return false;
@@ -124,20 +128,37 @@ bool writeMemoryFile(const std::vector<TagData>& tags, const std::string& path) 
     if (files->isFileExist(path)) {
         files->removeFile(path);
     }
-    return files->writeStringToFile(memoryText(tags), path);
+    const bool written = files->writeStringToFile(memoryText(tags), path);
+    exportNoRoom = !written && files->lastWriteHadNoRoom();
+    return written;
+}
+
+LogExport exportLog(const std::string& path) {
+    exportNoRoom = false;
+    auto* store = engine::SettingsStore::getInstance();
+    std::vector<unsigned char> log;
+    const auto status = store->readData(kStoredLogKey, log);
+    if (status == engine::SettingsStore::ReadStatus::Absent ||
+        (status == engine::SettingsStore::ReadStatus::Found && log.empty())) {
+        return LogExport::Empty;
+    }
+    auto* files = engine::FileUtils::getInstance();
+    if (status == engine::SettingsStore::ReadStatus::Found &&
+        files->writeStringToFile(logText(logHeader(), log.data(), log.size()), path)) {
+        return LogExport::Written;
+    }
+    exportNoRoom = files->lastWriteHadNoRoom();
+    // An older export left there would be shared later as if it were this one.
+    files->removeFile(path);
+    return LogExport::Failed;
 }
 
 bool writeLogFile(const std::string& path) {
-    const std::string header = logHeader();
-    const std::vector<unsigned char> log =
-        engine::SettingsStore::getInstance()->getDataForKey(kStoredLogKey);
-    if (log.empty()) {
-        return false;
-    }
-    // Write errors are not reported: the share follows anyway.
-    engine::FileUtils::getInstance()->writeStringToFile(logText(header, log.data(), log.size()),
-                                                        path);
-    return true;
+    return exportLog(path) == LogExport::Written;
+}
+
+bool lastExportHadNoRoom() {
+    return exportNoRoom;
 }
 
 }  // namespace csv_export

@@ -45,12 +45,23 @@ inline std::string logSaveFile() {
 // Writes the memory export of `tags` to `path` in one piece, removing any
 // older file first. An empty list leaves the file alone and gives false;
 // true when the file was written.
-bool writeMemoryFile(const std::vector<TagData>& tags, const std::string& path);
+[[nodiscard]] bool writeMemoryFile(const std::vector<TagData>& tags, const std::string& path);
+
+enum class LogExport {
+    Written,
+    // The stored log holds no record: nothing was written.
+    Empty,
+    // The stored log could not be read or the file not written: no file
+    // is left at the path, so no older export can pass for this one.
+    Failed,
+};
 
 // Writes the log export of the stored log (settings key "Reader_tag_data")
-// to `path` in one piece, replacing any older file. False, writing nothing,
-// when the stored log is empty; true otherwise, even when the write fails
-// (the caller shares the path either way).
-bool writeLogFile(const std::string& path);
+// to `path` in one piece, replacing any older file.
+[[nodiscard]] LogExport exportLog(const std::string& path);
+// True only when the file was written.
+[[nodiscard]] bool writeLogFile(const std::string& path);
+// The last failed export ran out of room (rather than failing otherwise).
+bool lastExportHadNoRoom();
 
 }  // namespace csv_export

@@ -18,6 +18,7 @@
 #include "pages/memory/xlsx_export.h"
 #include "pages/reader/reader_infos.h"
 #include "pages/result_dialogs.h"
+#include "pages/save_notice.h"
 #include "protocol/ble_receiver.h"
 #include "protocol/ble_sender.h"
 #include "protocol/command_codes.h"
@@ -408,7 +409,10 @@ void MemoryScene::onSendPressed() {
             spreadsheet_share::shareTags(tags, xlsx_export::kMemoryFileName);
             return;
         }
-        page->writeToFile(tags, page->getSaveFile());
+        if (!page->writeToFile(tags, page->getSaveFile())) {
+            save_notice::show(save_notice::What::ExportFailed, csv_export::lastExportHadNoRoom());
+            return;
+        }
         ShareFile::ShareFileFile(page->getSaveFile(), [](bool /*shared*/) {});
     });
 }
@@ -417,6 +421,6 @@ std::string MemoryScene::getSaveFile() {
     return csv_export::memorySaveFile();
 }
 
-void MemoryScene::writeToFile(std::vector<TagData> tags, std::string path) {
-    csv_export::writeMemoryFile(tags, path);
+bool MemoryScene::writeToFile(std::vector<TagData> tags, std::string path) {
+    return csv_export::writeMemoryFile(tags, path);
 }

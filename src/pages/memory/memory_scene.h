@@ -55,7 +55,8 @@ class MemoryScene : public RFLayer {
     // Waits up to 10 s for the scanner to report the erase finished.
     void deleteWaitting();
     std::string getSaveFile();
-    void writeToFile(std::vector<TagData> tags, std::string path);
+    // False when the file could not be written (nothing is shared then).
+    [[nodiscard]] bool writeToFile(std::vector<TagData> tags, std::string path);
 
     int getRowCount() const { return rowCount; }
     MyScrollView* getList() const { return list; }
