@@ -80,9 +80,9 @@ void LOGLayer::initCsbNode() {
 
     engine::Node* top = getChildByName("TOP");
     if (top != nullptr) {
-        sendButton = dynamic_cast<engine::Button*>(top->getChildByName("Btn_send"));
-        deleteButton = dynamic_cast<engine::Button*>(top->getChildByName("Btn_delete"));
-        allButton = dynamic_cast<engine::Button*>(top->getChildByName("Btn_All"));
+        sendButton = top->childNamed<engine::Button>("Btn_send");
+        deleteButton = top->childNamed<engine::Button>("Btn_delete");
+        allButton = top->childNamed<engine::Button>("Btn_All");
     }
     if (allButton != nullptr) {
         allButton->setVisible(false);

@@ -51,14 +51,14 @@ void MemoryScene::initCsbNode() {
     RFLayer::initCsbNode();
     BLEReceiver::getInstance();
 
-    top = dynamic_cast<MemoryTop*>(getChildByName("TOP"));
+    top = childNamed<MemoryTop>("TOP");
     if (top != nullptr) {
         top->initCsbNode();
         top->setBtnBack([this] { onDeletePressed(); });
-        if (auto* send = dynamic_cast<engine::Button*>(top->getChildByName("Btn_send"))) {
+        if (auto* send = top->childNamed<engine::Button>("Btn_send")) {
             send->addClickEventListener([this](engine::Node* /*sender*/) { onSendPressed(); });
         }
-        progressLabel = dynamic_cast<engine::Text*>(top->getChildByName(kProgressLabel));
+        progressLabel = top->childNamed<engine::Text>(kProgressLabel);
         titleLabel = top->getChildByName(kTitleLabel);
     }
     hideProgress();
