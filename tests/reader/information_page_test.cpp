@@ -175,7 +175,7 @@ TEST_F(InformationPage, WithoutAScannerItShowsAnEmptyRecordAndTheDialogAndSendsN
     openPage();
     run(1.0f);
     EXPECT_TRUE(scanner->requests().empty());
-    EXPECT_EQ(BLESender::getInstance()->getQueueMode(), 0);
+    EXPECT_EQ(BLESender::getInstance()->getQueueMode(), BLESender::QueueMode::Idle);
     EXPECT_FALSE(page->isLoading);
     EXPECT_EQ(childrenNamed("warnningScene").size(), 1U);
     EXPECT_EQ(value("Name"), "");

@@ -232,7 +232,7 @@ TEST_F(ScannerList, BatteryAndMemoryReportsColourTheRowAndWarn) {
     run(0.5f);
     EXPECT_EQ(childrenNamed("WANNING_NAME").size(), 1U);
     EXPECT_EQ(row->getChildByName("img_MemoryCard")->getColor(), kFullRed);
-    EXPECT_EQ(BLESender::getInstance()->getQueueMode(), 0);
+    EXPECT_EQ(BLESender::getInstance()->getQueueMode(), BLESender::QueueMode::Idle);
 }
 
 TEST_F(ScannerList, ALostLinkOpensANewWindowAndTheDialogThatClearsTheBusyMark) {

@@ -199,7 +199,7 @@ void MemoryScene::onStoredTags(const std::string& id, int first, const std::vect
 bool MemoryScene::blockRequestPending() {
     const auto& queued = BLESender::getInstance()->getBackgroundQueue().requests;
     return std::any_of(queued.begin(), queued.end(), [](const DataInfos& request) {
-        return request.data[2] == command_code::kGetEightTags;
+        return request.code() == command_code::kGetEightTags;
     });
 }
 
