@@ -125,7 +125,8 @@ void LOGLayer::initDataFromFile() {
         });
     storedLogUnreadable = !whole;
     if (!whole) {
-        // As a log that cannot be read whole reads: no rows.
+        // The rows read before the fault would pass for the whole log, so
+        // the page shows none (and says the log is unreadable).
         list->clearTagItems();
     } else {
         nextRowNumber += static_cast<int>(list->getTagItemCount());
@@ -260,7 +261,9 @@ void LOGLayer::onDeletePressed() {
         showNormalButtons();
         return;
     }
-    deleteButton->setEnabled(false);
+    if (deleteButton != nullptr) {
+        deleteButton->setEnabled(false);
+    }
     WarnningView* confirmation = WarnningView::createWarnningView(kConfirmLayout);
     if (confirmation == nullptr) {
         return;
@@ -287,7 +290,9 @@ void LOGLayer::enterSelection() {
     }
     allButton->setVisible(true);
     allButton->setBright(false);
-    deleteButton->setBright(false);
+    if (deleteButton != nullptr) {
+        deleteButton->setBright(false);
+    }
     if (fieldTools) {
         fieldTools->selectionChanged(true);
     }
