@@ -505,10 +505,9 @@ void MyScrollView::updateItems(float /*dt*/) {
     const float viewHeight = getContentSize().height;
     const float contentHeight = getInnerContainerSize().height;
     const float py = getInnerContainerPosition().y;
-    const auto count = static_cast<float>(getShownRowCount());
-    const float rowHeight = LOGItem::getSize().height;
     const float side = upDownSide_;
-    const float stack = count * rowHeight + side;
+    // The rows' own heights, as the offsets that place them are summed from.
+    const float stack = static_cast<float>(tagRowsHeight()) + side;
     const float bottom = stack < contentHeight ? contentHeight - stack : side;
 
     // Shown rows that have left the view give their node back.
