@@ -25,14 +25,13 @@
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
 #include "views/new_rows_pill.h"
+#include "views/page_list.h"
 #include "views/view_helpers.h"
 #include "views/warnning_view.h"
 
 namespace {
 
 // The list sits between the header band and the tab bar.
-constexpr float kListBottom = 130.0f;
-constexpr float kHeaderHeight = 132.0f;
 // The "N new" pill: centred, just below the header, above the rows.
 constexpr float kPillGap = 24.0f;
 constexpr int kPillZOrder = 5;
@@ -61,19 +60,16 @@ void LOGLayer::initCsbNode() {
     RFLayer::initCsbNode();
 
     const engine::Size window = engine::Director::getInstance()->getWinSize();
-    list = MyScrollView::create();
-    list->setContentSize({window.width, window.height - kListBottom - kHeaderHeight});
-    list->setPosition(0, kListBottom);
+    list = page_list::addTo(this);
     list->setOrder(1);
-    addChild(list);
 
     emptyNotice = getChildByName("Label_EmptyLog");
     unreadableNotice = getChildByName(kUnreadableNotice);
 
     newRowsPill = NewRowsPill::create([this] { list->scrollToTop(); });
     if (newRowsPill != nullptr) {
-        newRowsPill->setPosition(
-            window.width / 2, window.height - kHeaderHeight - kPillGap - NewRowsPill::kHeight / 2);
+        newRowsPill->setPosition(window.width / 2, window.height - page_list::kHeaderHeight -
+                                                       kPillGap - NewRowsPill::kHeight / 2);
         addChild(newRowsPill, kPillZOrder);
         list->setUnseenRowsBack([this](int count) { newRowsPill->setCount(count); });
     }

@@ -27,11 +27,10 @@
 #include "views/export_choice.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
+#include "views/page_list.h"
 
 namespace {
 
-constexpr float kListBottom = 130.0f;
-constexpr float kHeaderHeight = 132.0f;
 constexpr const char* kProgressLabel = "Text_Progress";
 constexpr const char* kTitleLabel = "Title_Memory";
 
@@ -63,13 +62,9 @@ void MemoryScene::initCsbNode() {
     }
     hideProgress();
 
-    const engine::Size window = engine::Director::getInstance()->getWinSize();
-    list = MyScrollView::create();
-    list->setContentSize({window.width, window.height - kListBottom - kHeaderHeight});
-    list->setPosition(0, kListBottom);
+    list = page_list::addTo(this);
     list->setIsOneByOne(false);
     list->setOrder(1);
-    addChild(list);
     rowCount = 0;
 }
 
