@@ -24,21 +24,21 @@ ReadOnlyResult readBytesReadOnly(const std::string& path, const std::string& key
         return ReadOnlyResult::Failed;
     }
     Entry entry;
-    Lookup lookup = db.readEntry(key, entry);
-    if (lookup == Lookup::Found && entry.kind != Kind::Bytes) {
-        lookup = Lookup::Absent;
+    ReadStatus lookup = db.readEntry(key, entry);
+    if (lookup == ReadStatus::Found && entry.kind != Kind::Bytes) {
+        lookup = ReadStatus::Absent;
     }
-    if (lookup == Lookup::Found) {
+    if (lookup == ReadStatus::Found) {
         lookup = db.readBytes(key, entry.number, value);
     }
     db.endRead();
     switch (lookup) {
-        case Lookup::Found:
+        case ReadStatus::Found:
             return ReadOnlyResult::Found;
-        case Lookup::Absent:
+        case ReadStatus::Absent:
             value.clear();
             return ReadOnlyResult::Absent;
-        case Lookup::Failed:
+        case ReadStatus::Failed:
             break;
     }
     value.clear();

@@ -70,7 +70,7 @@ void readValues(Database& damaged, const std::map<std::string, std::size_t>& rec
         const std::size_t recordSize = rule != recordSizes.end() ? rule->second : 0;
         const std::int64_t length = entry.number;
         std::vector<unsigned char> bytes;
-        bool keep = length >= 0 && damaged.readBytes(key, length, bytes) == Lookup::Found;
+        bool keep = length >= 0 && damaged.readBytes(key, length, bytes) == ReadStatus::Found;
         if (recordSize > 0 && length >= 0) {
             if (!keep) {
                 bytes = readablePrefix(damaged, key, length);

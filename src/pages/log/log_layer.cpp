@@ -25,6 +25,7 @@
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
 #include "views/new_rows_pill.h"
+#include "views/page_list.h"
 #include "views/view_helpers.h"
 #include "views/visual_id_label.h"
 #include "views/warnning_view.h"
@@ -32,8 +33,6 @@
 namespace {
 
 // The list sits between the header band and the tab bar.
-constexpr float kListBottom = 130.0f;
-constexpr float kHeaderHeight = 132.0f;
 // The "N new" pill: centred, just below the header, above the rows.
 constexpr float kPillGap = 24.0f;
 constexpr int kPillZOrder = 5;
@@ -62,11 +61,8 @@ void LOGLayer::initCsbNode() {
     RFLayer::initCsbNode();
 
     const engine::Size window = engine::Director::getInstance()->getWinSize();
-    list = MyScrollView::create();
-    list->setContentSize({window.width, window.height - kListBottom - kHeaderHeight});
-    list->setPosition(0, kListBottom);
+    list = page_list::addTo(this);
     list->setOrder(1);
-    addChild(list);
     visual_id_label::followLists(this, list);
 
     emptyNotice = getChildByName("Label_EmptyLog");
@@ -74,17 +70,17 @@ void LOGLayer::initCsbNode() {
 
     newRowsPill = NewRowsPill::create([this] { list->scrollToTop(); });
     if (newRowsPill != nullptr) {
-        newRowsPill->setPosition(
-            window.width / 2, window.height - kHeaderHeight - kPillGap - NewRowsPill::kHeight / 2);
+        newRowsPill->setPosition(window.width / 2, window.height - page_list::kHeaderHeight -
+                                                       kPillGap - NewRowsPill::kHeight / 2);
         addChild(newRowsPill, kPillZOrder);
         list->setUnseenRowsBack([this](int count) { newRowsPill->setCount(count); });
     }
 
     engine::Node* top = getChildByName("TOP");
     if (top != nullptr) {
-        sendButton = dynamic_cast<engine::Button*>(top->getChildByName("Btn_send"));
-        deleteButton = dynamic_cast<engine::Button*>(top->getChildByName("Btn_delete"));
-        allButton = dynamic_cast<engine::Button*>(top->getChildByName("Btn_All"));
+        sendButton = top->childNamed<engine::Button>("Btn_send");
+        deleteButton = top->childNamed<engine::Button>("Btn_delete");
+        allButton = top->childNamed<engine::Button>("Btn_All");
     }
     if (allButton != nullptr) {
         allButton->setVisible(false);
@@ -132,7 +128,8 @@ void LOGLayer::initDataFromFile() {
         });
     storedLogUnreadable = !whole;
     if (!whole) {
-        // As a log that cannot be read whole reads: no rows.
+        // The rows read before the fault would pass for the whole log, so
+        // the page shows none (and says the log is unreadable).
         list->clearTagItems();
     } else {
         nextRowNumber += static_cast<int>(list->getTagItemCount());
@@ -343,7 +340,9 @@ void LOGLayer::onDeletePressed() {
         showNormalButtons();
         return;
     }
-    deleteButton->setEnabled(false);
+    if (deleteButton != nullptr) {
+        deleteButton->setEnabled(false);
+    }
     WarnningView* confirmation = WarnningView::createWarnningView(kConfirmLayout);
     if (confirmation == nullptr) {
         return;
@@ -370,7 +369,9 @@ void LOGLayer::enterSelection() {
     }
     allButton->setVisible(true);
     allButton->setBright(false);
-    deleteButton->setBright(false);
+    if (deleteButton != nullptr) {
+        deleteButton->setBright(false);
+    }
     if (fieldTools) {
         fieldTools->selectionChanged(true);
     }

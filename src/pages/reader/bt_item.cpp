@@ -24,9 +24,9 @@ void BTItem::initCsbNode() {
     const engine::Node* board = getChildByName("ReaderBoard");
     const float height = board != nullptr ? board->getContentSize().height : 0;
     setContentSize(engine::Size{engine::Director::getInstance()->getWinSize().width, height});
-    nameText = dynamic_cast<engine::Text*>(getChildByName("Text_2"));
-    connectBtn = dynamic_cast<engine::Button*>(getChildByName("Btn_Connect"));
-    bluetoothIcon = dynamic_cast<engine::ImageView*>(getChildByName("img_Bluetooth_8"));
+    nameText = childNamed<engine::Text>("Text_2");
+    connectBtn = childNamed<engine::Button>("Btn_Connect");
+    bluetoothIcon = childNamed<engine::ImageView>("img_Bluetooth_8");
     setConnectState(false);
 }
 
@@ -70,9 +70,8 @@ void BTItem::setConnectState(bool connected) {
 
 void BTItem::setBatteryLevel(int level, bool low) {
     engine::Node* battery = getChildByName("battery");
-    auto* bar = battery != nullptr
-                    ? dynamic_cast<engine::LoadingBar*>(battery->getChildByName("LoadingBar"))
-                    : nullptr;
+    auto* bar =
+        battery != nullptr ? battery->childNamed<engine::LoadingBar>("LoadingBar") : nullptr;
     if (bar == nullptr) {
         return;
     }
