@@ -27,11 +27,8 @@
 #include "views/export_choice.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
-<<<<<<< HEAD
-#include "views/visual_id_label.h"
-=======
 #include "views/page_list.h"
->>>>>>> i25-next
+#include "views/visual_id_label.h"
 
 namespace {
 
@@ -69,11 +66,7 @@ void MemoryScene::initCsbNode() {
     list = page_list::addTo(this);
     list->setIsOneByOne(false);
     list->setOrder(1);
-<<<<<<< HEAD
-    addChild(list);
     visual_id_label::followLists(this, list);
-=======
->>>>>>> i25-next
     rowCount = 0;
 }
 

@@ -19,11 +19,8 @@
 #include "text/fill_text.h"
 #include "text/language_csv_reader.h"
 #include "views/my_scroll_view.h"
-<<<<<<< HEAD
-#include "views/toast.h"
-=======
 #include "views/page_list.h"
->>>>>>> i25-next
+#include "views/toast.h"
 #include "views/warnning_view.h"
 
 namespace {
