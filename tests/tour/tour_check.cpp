@@ -44,6 +44,8 @@ const Expected kSteps[] = {
     {"22-keys-overlay.png", true},
     {"23-log-export-choice.png", true},
     {"24-log-new-rows-pill.png", true},
+    {"31-scanners-disconnected-toast.png", true},
+    {"32-scanners-connecting.png", true},
 };
 
 struct Picture {
