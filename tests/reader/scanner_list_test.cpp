@@ -66,7 +66,7 @@ class ScannerList : public AppTest {
         run(0.5f);
     }
     static std::string stateText(BTItem* row) {
-        auto* label = dynamic_cast<engine::Text*>(row->getChildByName("Text_State"));
+        auto* label = row->childNamed<engine::Text>("Text_State");
         return label != nullptr ? label->getString() : "<none>";
     }
     BTItem* onlyRow() const {
@@ -229,7 +229,7 @@ TEST_F(ScannerList, TappingTheRowConnectsAndTheRowSaysEachState) {
     EXPECT_EQ(stateText(row), text("ConnectStateNo"));
     EXPECT_EQ(row->connectBtn->getTitleText(), text("Btn_ConnectRow"));
 
-    auto* board = dynamic_cast<engine::Widget*>(row->getChildByName("ReaderBoard"));
+    auto* board = row->childNamed<engine::Widget>("ReaderBoard");
     ASSERT_NE(board, nullptr);
     ASSERT_TRUE(click(board));
     EXPECT_EQ(stateText(row), text("Row_Connecting"));

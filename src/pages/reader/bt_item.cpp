@@ -121,7 +121,7 @@ void BTItem::onConnectWaitOver() {
 }
 
 void BTItem::setStateText(const std::string& value) {
-    if (auto* state = dynamic_cast<engine::Text*>(getChildByName("Text_State"))) {
+    if (auto* state = childNamed<engine::Text>("Text_State")) {
         state->setString(value);
     }
 }
