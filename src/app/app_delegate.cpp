@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/layout_health.h"
 #include "app/main_scene.h"
 #include "engine/director.h"
 #include "engine/log/log.h"
@@ -18,6 +19,7 @@ bool AppDelegate::onLaunch() {
     // Before anything opens the store: should its file be damaged, the log
     // keeps its whole records.
     engine::SettingsStore::setRecordSizeForKey(csv_export::kStoredLogKey, sizeof(TagData));
+    layout_health::reportBrokenLayouts();
 
     // The drawing surface and its window belong to the host, which makes
     // them before calling here; the app states what it asks of the surface,
@@ -66,7 +68,9 @@ void AppDelegate::onEnterForeground() {
     }
     BLEHandler::getInstance()->willEnterForeground();
     // Tags whose writes failed while the storage was full get their chance.
-    LOGLayer::getInstance()->retryUnsaved();
+    if (LOGLayer* log = LOGLayer::getInstance()) {
+        log->retryUnsaved();
+    }
 }
 
 void vantrelAppEntry() {

@@ -216,7 +216,9 @@ void LOGLayer::onLiveTag(TagData tag) {
     list->addItem(tag, LOGItem::getSize(), isSelecting(), true);
     updateEmptyNotice();
     writeToFile(tag);
-    MemoryScene::getInstance()->readNewTag(tag);
+    if (MemoryScene* memory = MemoryScene::getInstance()) {
+        memory->readNewTag(tag);
+    }
 }
 
 void LOGLayer::onDeletePressed() {

@@ -234,8 +234,9 @@ void ReaderLayer::onConnectState(const std::string& name, const std::string& uui
             deviceList->removeAllChildren();
         }
         addOneDevice(name, uuid, true);
-        if (!isConnected) {
-            MemoryScene::getInstance()->connectedOfUUID(uuid);
+        MemoryScene* memory = MemoryScene::getInstance();
+        if (!isConnected && memory != nullptr) {
+            memory->connectedOfUUID(uuid);
         }
         MainScene::getInstance()->removeChildByName(kNotConnectedDialog);
     } else {
@@ -243,7 +244,9 @@ void ReaderLayer::onConnectState(const std::string& name, const std::string& uui
         disconnectWarnning();
     }
     isConnected = connected;
-    ReaderInfos::getInstance()->updateConnect(connected);
+    if (ReaderInfos* infos = ReaderInfos::getInstance()) {
+        infos->updateConnect(connected);
+    }
     if (connectBack) {
         // A copy: the callback may replace itself.
         const ConnectBack callback = connectBack;
@@ -279,8 +282,12 @@ void ReaderLayer::onMemoryFull(const std::string& uuid) {
     BLESender::getInstance()->resetQueues();
     // The requests dropped there never report: the read and the download
     // that wait on them end here, so that both can run again.
-    ReaderInfos::getInstance()->updataEnd();
-    MemoryScene::getInstance()->abandonDownload();
+    if (ReaderInfos* infos = ReaderInfos::getInstance()) {
+        infos->updataEnd();
+    }
+    if (MemoryScene* memory = MemoryScene::getInstance()) {
+        memory->abandonDownload();
+    }
 
     MainScene* main = MainScene::getInstance();
     if (main->getChildByName(kMemoryFullName) != nullptr) {
