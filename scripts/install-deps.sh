@@ -11,6 +11,7 @@ packages=(
   openjdk-17-jdk-headless
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev
   fonts-dejavu-core fonts-wqy-microhei
+  libsdbus-c++-dev dbus-daemon python3-dbusmock
   "$@"
 )
 

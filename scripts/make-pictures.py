@@ -36,6 +36,7 @@ LIGHT_BTN_DOWN = (204, 210, 216)
 OK_GREEN = (30, 150, 70)
 WARN_AMBER = (245, 166, 35)
 DELETE_RED = (225, 65, 65)
+FEVER_RED = (198, 40, 40)  # the destructive red, 5.6 : 1 on white
 
 STROKE = 5  # the one stroke weight of the icon set
 
@@ -265,6 +266,24 @@ def icon_thermometer(c):
     ]
 
 
+def icon_search(c):
+    # A lens and its handle, centred on the 96 x 96 target.
+    return [circle_stroke((42, 42), 17, c), line((54.5, 54.5), (70, 70), c, 7)]
+
+
+def icon_fever():
+    # The thermometer in red with a filled bulb and a "!" beside it: a mark
+    # that says "fever" without relying on the colour alone.
+    red = FEVER_RED
+    return [
+        path_stroke("M13,29.5 V11 a5,5 0 0 1 10,0 V29.5 a9,9 0 1 1 -10,0 Z", red),
+        circle_fill((18, 36), 5, red),
+        line((18, 36), (18, 15), red, 4),
+        line((38, 8), (38, 30), red, 6),
+        circle_fill((38, 40), 3.5, red),
+    ]
+
+
 def icon_toggle(on):
     if on:
         return [rect_fill(8, 20, 104, 56, 28, ACCENT), circle_fill((84, 48), 22, WHITE)]
@@ -393,6 +412,8 @@ SVGS = [
     ("battery.svg", BATTERY_W, BATTERY_H, icon_battery_outline(WHITE)),
     ("gps.svg", 48, 48, icon_gps(GREY)),
     ("thermometer.svg", 48, 48, icon_thermometer(GREY)),
+    ("search.svg", 96, 96, icon_search(WHITE)),
+    ("fever.svg", 48, 48, icon_fever()),
     ("spinner.svg", 112, 112, spinner()),
     ("spinner_back.svg", 176, 176, spinner_back()),
     ("warning.svg", 128, 128, result_warning()),

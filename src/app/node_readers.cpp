@@ -10,6 +10,7 @@
 #include "pages/reader/reader_layer.h"
 #include "pages/settings/faq_layer.h"
 #include "pages/settings/language_layer.h"
+#include "pages/settings/log_tools_layer.h"
 #include "pages/settings/setting_layer.h"
 #include "views/delete_warnning.h"
 #include "views/input_view.h"
@@ -45,6 +46,7 @@ void registerAppNodeReaders() {
         {"SettingLayer", SettingLayer::CsbReader::getInstance()},
         {"LanguageLayer", LanguageLayer::CsbReader::getInstance()},
         {"FAQLayer", FAQLayer::CsbReader::getInstance()},
+        {"LogToolsLayer", LogToolsLayer::CsbReader::getInstance()},
         {"WarnningView", WarnningView::CsbReader::getInstance()},
         {"DeleteWarnning", DeleteWarnning::CsbReader::getInstance()},
         {"ReaderInfos", ReaderInfos::CsbReader::getInstance()},

@@ -33,6 +33,8 @@ class ActionManager {
     void addAction(Action* action, Node* target);
     void removeAllActionsFromTarget(const Node* target);
     std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    // Whether any action is under way: it changes the picture every tick.
+    bool hasRunningActions() const;
     void update(float dt);
 
   private:

@@ -64,4 +64,9 @@ void ActionManager::compact() {
     }
 }
 
+bool ActionManager::hasRunningActions() const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const Entry& entry) { return !entry.removed; });
+}
+
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/action.h"
 #include "engine/layout/layout_loader.h"
+#include "engine/redraw.h"
 #include "engine/scene.h"
 
 namespace engine {
@@ -26,7 +27,7 @@ bool isPositive(const Size& size) {
 
 void Director::setFrameSize(const Size& pixels) {
     if (isPositive(pixels)) {
-        frameSize_ = pixels;
+        assignAndMark(frameSize_, pixels);
     }
     if (runningScene_) {
         runningScene_->setContentSize(getWinSize());
@@ -34,7 +35,7 @@ void Director::setFrameSize(const Size& pixels) {
 }
 
 void Director::setDesignResolutionSize(const Size& design) {
-    designSize_ = isPositive(design) ? design : Size{};
+    assignAndMark(designSize_, isPositive(design) ? design : Size{});
     if (runningScene_) {
         runningScene_->setContentSize(getWinSize());
     }
@@ -71,6 +72,7 @@ void Director::runWithScene(Scene* scene) {
     if (scene) {
         scene->onEnter();
     }
+    markSceneDirty();
 }
 
 void Director::tick(float dt) {
@@ -82,12 +84,23 @@ void Director::tick(float dt) {
     if (layoutPass_ && runningScene_) {
         layoutPass_(runningScene_);
     }
-    if (renderer_ && runningScene_) {
+    // Drawn only when something changed the picture: an idle app costs
+    // what its timers cost.
+    const bool changed = takeSceneDirty();
+    if (renderer_ && runningScene_ && changed) {
         renderer_(runningScene_);
+        ++drawnFrameCount_;
     }
     totalTime_ += dt;
     ++frameCount_;
     AutoreleasePool::getInstance().drain();
+}
+
+double Director::getIdleWait(double longest) const {
+    if (isSceneDirty() || ActionManager::getInstance().hasRunningActions()) {
+        return 0;
+    }
+    return std::clamp(scheduler_.secondsToNextDue(), 0.0, std::max(0.0, longest));
 }
 
 void Director::advance(float seconds, float step) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/redraw.h"
 #include "engine/ref.h"
 #include "engine/scheduler.h"
 #include "engine/types.h"
@@ -62,16 +63,29 @@ class Director {
     Scheduler* getScheduler() { return &scheduler_; }
 
     // One frame: actions, timers and per-frame updates, the layout pass,
-    // render (when a renderer is set), then drain the autorelease pool.
+    // render (when a renderer is set and the scene changed), then drain the
+    // autorelease pool.
     void tick(float dt);
+    // How long a host that sleeps between ticks may wait for input before it
+    // must tick again, counted from the end of the last tick: 0 while the
+    // scene waits to be drawn or an action runs (the host then keeps to the
+    // frame interval), else the time until the next timer or due update, at
+    // most `longest`.
+    double getIdleWait(double longest) const;
     // Runs `tick(step)` until `seconds` of virtual time have passed.
     void advance(float seconds, float step = 1.0f / 30.0f);
     double getTotalTime() const { return totalTime_; }
     unsigned long long getFrameCount() const { return frameCount_; }
+    // Ticks that drew: those that found the scene changed (engine/redraw.h).
+    unsigned long long getDrawnFrameCount() const { return drawnFrameCount_; }
 
-    // The host's drawing, once per tick (typically `drawTree` into its
-    // backend, then presenting the frame). Empty: nothing is drawn.
-    void setRenderer(std::function<void(Scene*)> renderer) { renderer_ = std::move(renderer); }
+    // The host's drawing (typically `drawTree` into its backend, then
+    // presenting the frame), run by a tick when the scene has changed since
+    // the last one drawn. Empty: nothing is drawn.
+    void setRenderer(std::function<void(Scene*)> renderer) {
+        renderer_ = std::move(renderer);
+        markSceneDirty();
+    }
     // Runs after the timers of each tick. By default it is the layout
     // loader's `refreshLayout`; an empty function switches the pass off.
     void setLayoutPass(std::function<void(Scene*)> pass) { layoutPass_ = std::move(pass); }
@@ -89,6 +103,7 @@ class Director {
     Scheduler scheduler_;
     double totalTime_ = 0;
     unsigned long long frameCount_ = 0;
+    unsigned long long drawnFrameCount_ = 0;
     std::function<void(Scene*)> renderer_;
     std::function<void(Scene*)> layoutPass_;
 };

@@ -107,6 +107,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = nextOrderOfArrival();
     placeChild(child);
+    markSceneDirty();
     if (running_) {
         child->onEnter();
     }
@@ -135,6 +136,7 @@ void Node::setLocalZOrder(int z) {
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     localZOrder_ = z;
     parent_->placeChild(this);
+    markSceneDirty();
 }
 
 Node* Node::getChildByName(std::string_view name) const {
@@ -172,6 +174,7 @@ void Node::detachChild(Node* child, bool cleanup) {
         children_.erase(it);
         child->parent_ = nullptr;
         child->release();
+        markSceneDirty();
     }
     child->release();
 }

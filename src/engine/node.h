@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/redraw.h"
 #include "engine/ref.h"
 #include "engine/render/affine.h"
 #include "engine/scheduler.h"
@@ -61,29 +62,29 @@ class Node : public Ref {
     const std::string& getName() const { return name_; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
-    virtual void setPosition(const Vec2& position) { position_ = position; }
+    virtual void setPosition(const Vec2& position) { assignAndMark(position_, position); }
     void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
     const Vec2& getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
     void setPositionX(float x) { setPosition(Vec2{x, position_.y}); }
     void setPositionY(float y) { setPosition(Vec2{position_.x, y}); }
-    void setAnchorPoint(const Vec2& anchor) { anchorPoint_ = anchor; }
+    void setAnchorPoint(const Vec2& anchor) { assignAndMark(anchorPoint_, anchor); }
     const Vec2& getAnchorPoint() const { return anchorPoint_; }
-    virtual void setContentSize(const Size& size) { contentSize_ = size; }
+    virtual void setContentSize(const Size& size) { assignAndMark(contentSize_, size); }
     const Size& getContentSize() const { return contentSize_; }
-    void setRotation(float degrees) { rotation_ = degrees; }
+    void setRotation(float degrees) { assignAndMark(rotation_, degrees); }
     float getRotation() const { return rotation_; }
-    void setScale(float scale) { scale_ = scale; }
+    void setScale(float scale) { assignAndMark(scale_, scale); }
     float getScale() const { return scale_; }
     // The colour tints what the node itself draws (a label's text colour);
     // its alpha is the node's own and does not reach the children.
-    virtual void setColor(const Color4B& color) { color_ = color; }
+    virtual void setColor(const Color4B& color) { assignAndMark(color_, color); }
     const Color4B& getColor() const { return color_; }
     // 0..255, multiplied into the opacity of every descendant.
-    void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
+    void setOpacity(std::uint8_t opacity) { assignAndMark(opacity_, opacity); }
     std::uint8_t getOpacity() const { return opacity_; }
-    virtual void setVisible(bool visible) { visible_ = visible; }
+    virtual void setVisible(bool visible) { assignAndMark(visible_, visible); }
     bool isVisible() const { return visible_; }
     // A node visible and with every ancestor visible.
     bool isVisibleInTree() const;
@@ -103,6 +104,9 @@ class Node : public Ref {
     virtual void draw(const DrawContext& context) const;
     // A node that clips shows, and lets be touched, only what lies inside it.
     virtual bool clipsChildren() const { return false; }
+    // A node whose picture changes with time alone (a busy spinner): while
+    // it is drawn, every frame draws the next.
+    virtual bool redrawsEveryFrame() const { return false; }
 
     // Life in the running tree.
     bool isRunning() const { return running_; }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/node.h"
+#include "engine/redraw.h"
 
 namespace engine {
 
@@ -20,7 +21,9 @@ class Layer : public Node {
     static Layer* create();
     bool init() override;
 
-    void setBackgroundColor(const std::optional<Color4B>& color) { background_ = color; }
+    void setBackgroundColor(const std::optional<Color4B>& color) {
+        assignAndMark(background_, color);
+    }
     const std::optional<Color4B>& getBackgroundColor() const { return background_; }
     void draw(const DrawContext& context) const override;
 

@@ -1,6 +1,7 @@
 #include "engine/scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 
@@ -44,7 +45,7 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
 
 void Scheduler::scheduleUpdate(const void* target, Callback callback) {
     unscheduleUpdate(target);
-    updates_.push_back(Update{target, std::move(callback), false, false});
+    updates_.push_back(Update{target, std::move(callback), false, false, {}});
 }
 
 void Scheduler::unscheduleUpdate(const void* target) {
@@ -62,6 +63,28 @@ bool Scheduler::isUpdateScheduled(const void* target) const {
     return std::any_of(updates_.begin(), updates_.end(), [target](const Update& update) {
         return update.target == target && !update.cancelled;
     });
+}
+
+void Scheduler::setUpdateDueIn(const void* target, std::function<double()> dueIn) {
+    for (Update& update : updates_) {
+        if (update.target == target && !update.cancelled) {
+            update.dueIn = dueIn;
+        }
+    }
+}
+
+double Scheduler::secondsToNextDue() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& [key, timer] : timers_) {
+        const float wait = timer.started ? timer.interval : timer.delay;
+        next = std::min(next, std::max(0.0, static_cast<double>(wait - timer.elapsed)));
+    }
+    for (const Update& update : updates_) {
+        if (!update.cancelled && update.dueIn) {
+            next = std::min(next, std::max(0.0, update.dueIn()));
+        }
+    }
+    return next;
 }
 
 void Scheduler::removeCancelledUpdates() {

@@ -35,6 +35,15 @@ class Scheduler {
     void scheduleUpdate(const void* target, Callback callback);
     void unscheduleUpdate(const void* target);
     bool isUpdateScheduled(const void* target) const;
+    // A per-frame update that has work only at times it knows tells them
+    // through `dueIn` (seconds until its next work, infinity for none), so
+    // that a host that sleeps while idle wakes for it. Updates without one
+    // run on whatever ticks happen.
+    void setUpdateDueIn(const void* target, std::function<double()> dueIn);
+
+    // Seconds until the next timer is due or an update has work: 0 when one
+    // runs on the next tick, infinity when there is nothing.
+    double secondsToNextDue() const;
 
     void update(float dt);
 
@@ -54,6 +63,7 @@ class Scheduler {
         Callback callback;
         bool cancelled = false;
         bool started = false;
+        std::function<double()> dueIn;
     };
     using TimerKey = std::pair<const void*, std::string>;
 

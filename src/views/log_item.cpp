@@ -5,6 +5,7 @@
 
 #include "engine/director.h"
 #include "engine/layout/layout_loader.h"
+#include "engine/render/text_layout.h"
 #include "engine/string_format.h"
 #include "engine/widgets/text.h"
 #include "engine/widgets/widget.h"
@@ -49,6 +50,26 @@ const char* typeText(int tagType) {
 // A stored record may claim any length; only the 8 number bytes exist.
 int numberLength(const TagData& tag) {
     return std::clamp(tag.numberLength, 0, static_cast<int>(sizeof(tag.number)));
+}
+
+// Between the record number and the tag number.
+constexpr float kColumnGap = 12.0f;
+
+float textWidth(const engine::Text& label, const std::string& text) {
+    return engine::textMeasurer().lineWidth(text, label.getFontName(), label.getFontSize());
+}
+
+// The tag number keeps its x on every row; a record number wider than its
+// column (six digits and more in the app's font) gets a font size that fits.
+void fitRecordNumber(engine::Text* number, const engine::Node* digit) {
+    if (digit == nullptr) {
+        return;
+    }
+    const float room = digit->getPositionX() - kColumnGap - number->getPositionX();
+    const float width = textWidth(*number, number->getString());
+    if (room > 0 && width > room) {
+        number->setFontSize(number->getFontSize() * room / width);
+    }
 }
 
 }  // namespace
@@ -109,6 +130,7 @@ void LOGItem::initTagDatas(TagData tag, MyScrollView* list) {
         number->setVisible(hasRecordNumber);
         if (hasRecordNumber) {
             number->setString(engine::formatString("%d", tag.recordNumber));
+            fitRecordNumber(number, getChildByName("Text_digit"));
         }
     }
     showRowNumber_ = !hasRecordNumber || tag.rowNumber != tag.recordNumber;

@@ -241,7 +241,8 @@ void MyScrollView::addItem(TagData tag, const engine::Size& size, bool selection
     const float placeY = getInnerContainerPosition().y;
     tagItems_.push_back(TagItem{tag, size, nullptr, selectionMode, false, showPosition});
     newRowMarks_.push_back(NewRowMark{tagItems_.size() - 1, kNewRowMarkTime});
-    rowsAdded(1, followTop, placeY);
+    // Under an index the row shows only once the index names it.
+    rowsAdded(subset_ ? 0 : 1, followTop, placeY);
 }
 
 void MyScrollView::addItems(const std::vector<TagData>& tags, const engine::Size& size,
@@ -257,7 +258,7 @@ void MyScrollView::addItems(const std::vector<TagData>& tags, const engine::Size
     }
     // Adding one by one would re-lay the list out after each row; the
     // container ends up at the same place and scrolls to the same target.
-    rowsAdded(tags.size(), followTop, placeY);
+    rowsAdded(subset_ ? 0 : tags.size(), followTop, placeY);
 }
 
 void MyScrollView::rowsAdded(std::size_t count, bool followTop, float placeY) {
@@ -341,6 +342,8 @@ std::size_t MyScrollView::removeTagItemsIf(const std::function<bool(const TagIte
     removeAllChildren();
     const std::size_t removed = std::erase_if(tagItems_, remove);
     if (removed > 0) {
+        subset_ = false;
+        shownRows_.clear();
         rowOffsets_.assign(1, 0.0);
         syncRowOffsets();
         // The marks point at rows by place; the places have moved.
@@ -358,20 +361,54 @@ void MyScrollView::reserveTagItems(std::size_t count) {
 void MyScrollView::clearTagItems() {
     removeAllChildren();
     tagItems_.clear();
+    subset_ = false;
+    shownRows_.clear();
     rowOffsets_.assign(1, 0.0);
     newRowMarks_.clear();
     setUnseenRows(0);
 }
 
+void MyScrollView::setShownRows(std::vector<std::uint32_t> rows) {
+    std::erase_if(rows, [this](std::uint32_t index) { return index >= tagItems_.size(); });
+    shownRows_ = std::move(rows);
+    subset_ = true;
+    rowOffsets_.assign(1, 0.0);
+    resetInnerS();
+}
+
+void MyScrollView::appendShownRow(std::uint32_t index) {
+    if (!subset_ || index >= tagItems_.size() ||
+        (!shownRows_.empty() && shownRows_.back() >= index)) {
+        return;
+    }
+    const bool followTop = isNearTop();
+    const float placeY = getInnerContainerPosition().y;
+    shownRows_.push_back(index);
+    rowsAdded(1, followTop, placeY);
+}
+
+void MyScrollView::showAllRows() {
+    if (!subset_) {
+        return;
+    }
+    subset_ = false;
+    shownRows_.clear();
+    shownRows_.shrink_to_fit();
+    rowOffsets_.assign(1, 0.0);
+    resetInnerS();
+}
+
 void MyScrollView::syncRowOffsets() {
     // Rows are only ever appended between removals, so the offsets known
     // so far stay right and only the new rows are summed.
-    if (rowOffsets_.size() - 1 > tagItems_.size()) {
+    // With an index the offsets are those of the shown rows.
+    const std::size_t shown = getShownRowCount();
+    if (rowOffsets_.size() - 1 > shown) {
         rowOffsets_.assign(1, 0.0);
     }
-    reserveFor(rowOffsets_, tagItems_.size() + 1);
-    for (std::size_t i = rowOffsets_.size() - 1; i < tagItems_.size(); ++i) {
-        rowOffsets_.push_back(rowOffsets_.back() + tagItems_[i].size.height);
+    reserveFor(rowOffsets_, shown + 1);
+    for (std::size_t i = rowOffsets_.size() - 1; i < shown; ++i) {
+        rowOffsets_.push_back(rowOffsets_.back() + tagItems_[shownRowAt(i)].size.height);
     }
 }
 
@@ -463,7 +500,7 @@ std::pair<std::size_t, std::size_t> MyScrollView::rowsNear(double from, double t
     // Rows whose span [offset, offset + height] meets (from, to), found on
     // the running offsets; a little slack on both sides, since the exact
     // test that follows is done in the list's own float arithmetic.
-    const std::size_t count = tagItems_.size();
+    const std::size_t count = getShownRowCount();
     const auto begin = rowOffsets_.begin();
     // First row ending above `from`: its end is offset[i + 1].
     const auto firstEnd =
@@ -486,7 +523,7 @@ void MyScrollView::updateItems(float /*dt*/) {
     const float viewHeight = getContentSize().height;
     const float contentHeight = getInnerContainerSize().height;
     const float py = getInnerContainerPosition().y;
-    const auto count = static_cast<float>(tagItems_.size());
+    const auto count = static_cast<float>(getShownRowCount());
     const float rowHeight = LOGItem::getSize().height;
     const float side = upDownSide_;
     const float stack = count * rowHeight + side;
@@ -518,14 +555,15 @@ void MyScrollView::updateItems(float /*dt*/) {
     const double from = -static_cast<double>(py) - bottom - slack;
     const double to = static_cast<double>(viewHeight) - py - bottom + slack;
     const auto [first, end] = rowsNear(from, to);
-    for (std::size_t index = first; index < end; ++index) {
+    for (std::size_t position = first; position < end; ++position) {
+        const std::size_t index = shownRowAt(position);
         TagItem& item = tagItems_[index];
         if (item.node || std::find(removedThisFrame_.begin(), removedThisFrame_.end(), index) !=
                              removedThisFrame_.end()) {
             continue;
         }
         const float h = item.size.height;
-        const float centreY = bottom + static_cast<float>(rowOffsets_[index]) + h / 2;
+        const float centreY = bottom + static_cast<float>(rowOffsets_[position]) + h / 2;
         const float y = py + centreY;
         if (-h / 2 < y && y < viewHeight + h / 2) {
             showRow(index, centreY);
@@ -545,6 +583,9 @@ void MyScrollView::showRow(std::size_t index, float centreY) {
     node->startSelect(item.selectionMode);
     node->selectIt(item.selected);
     node->markNew(isRowMarkedNew(index));
+    if (rowDecorator_) {
+        rowDecorator_(node, index);
+    }
     addChild(node);
     setAllSwallowTouches(node, false);
     item.node = node;

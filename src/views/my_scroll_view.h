@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <utility>
@@ -111,6 +112,26 @@ class MyScrollView : public engine::ScrollView {
     // Rows that have a node now, in no particular order.
     std::size_t getLiveRowCount() const { return liveRows_.size(); }
 
+    // Shows only the rows at `rows` (indices of the tag rows, ascending),
+    // stacked as the whole list would be: an index, the rows stay where
+    // they are. Rows added meanwhile show only once `appendShownRow` names
+    // them. Removing rows ends the index (its positions would be stale).
+    void setShownRows(std::vector<std::uint32_t> rows);
+    void appendShownRow(std::uint32_t index);
+    void showAllRows();
+    bool isShowingSubset() const { return subset_; }
+    // The rows shown, in list order: the index, or every row.
+    std::size_t getShownRowCount() const { return subset_ ? shownRows_.size() : tagItems_.size(); }
+    std::size_t shownRowAt(std::size_t position) const {
+        return subset_ ? shownRows_[position] : position;
+    }
+    const std::vector<std::uint32_t>& getShownRows() const { return shownRows_; }
+
+    // Called for each row node made, after the list has filled it, with the
+    // index of its tag row: the owner adds what the row alone cannot know.
+    using RowDecorator = std::function<void(LOGItem* node, std::size_t index)>;
+    void setRowDecorator(RowDecorator decorator) { rowDecorator_ = std::move(decorator); }
+
     // Whether the top of the content is in view, within one row, or being
     // scrolled to.
     bool isNearTop() const;
@@ -151,6 +172,9 @@ class MyScrollView : public engine::ScrollView {
     std::vector<double> rowOffsets_{0.0};
     std::vector<LiveRow> liveRows_;
     std::vector<std::size_t> removedThisFrame_;
+    bool subset_ = false;
+    std::vector<std::uint32_t> shownRows_;
+    RowDecorator rowDecorator_;
 
     struct NewRowMark {
         std::size_t index;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/node.h"
+#include "engine/render/text_layout.h"
 #include "engine/touch.h"
 #include "engine/types.h"
 #include "engine/widgets/button.h"
@@ -232,5 +233,44 @@ TEST_F(LOGItemTest, ARowShowsItsRowNumberOnlyWhereItDiffers) {
         EXPECT_EQ(shown(row, "Text_number"), c.recordShown);
         row->startSelect(true);
         EXPECT_FALSE(shown(row, "Text_count")) << "the select box takes its place";
+    }
+}
+
+// A record number of any width ends before the tag number, which keeps its
+// x on every row; one that fits keeps the layout's size.
+TEST_F(LOGItemTest, RecordNumberOfSixDigitsAndMoreEndsBeforeTheTagNumber) {
+    float digitX = -1;
+    float layoutFontSize = 0;
+    for (int recordNumber : {1, 9999, 100000, 999999, 2147483647, 0}) {
+        TagData tag;
+        tag.tagType = 1;
+        tag.recordNumber = recordNumber;
+        tag.numberLength = 6;
+        LOGItem* row = LOGItem::createLOGItem();
+        ASSERT_NE(row, nullptr);
+        const auto* number = dynamic_cast<const engine::Text*>(child(row, "Text_number"));
+        ASSERT_NE(number, nullptr);
+        if (layoutFontSize == 0) {
+            layoutFontSize = number->getFontSize();
+        }
+        row->initTagDatas(tag, nullptr);
+        const float x = child(row, "Text_digit")->getPositionX();
+        if (digitX < 0) {
+            digitX = x;
+        }
+        EXPECT_EQ(x, digitX) << recordNumber;
+        if (recordNumber == 0) {
+            continue;
+        }
+        const float end = number->getPositionX() +
+                          engine::textMeasurer().lineWidth(
+                              number->getString(), number->getFontName(), number->getFontSize());
+        EXPECT_LT(end, x) << recordNumber << " runs into the tag number";
+        if (recordNumber <= 9999) {
+            EXPECT_EQ(number->getFontSize(), layoutFontSize) << recordNumber;
+        }
+        if (recordNumber > 999999) {
+            EXPECT_LT(number->getFontSize(), layoutFontSize);
+        }
     }
 }

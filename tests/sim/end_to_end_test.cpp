@@ -424,3 +424,37 @@ TEST_F(EndToEnd, SeveralScannersAdvertiseAndOnlyOneIsConnected) {
 }
 
 }  // namespace
+
+// A host that sleeps until the next thing is due (the desktop's window loop)
+// handles each block when its reply arrives: the download takes the
+// scanner's own time, one reply delay per request, not a frame more.
+TEST_F(EndToEnd, ASleepingLoopWakesForEachReplyAsItArrives) {
+    constexpr float kDelay = 0.05f;
+    scanner->setLinkDelay(kDelay);
+    scanner->state().memory.clear();
+    scanner->fillMemory(80);
+    int blocks = 0;
+    receiver->setGetTagNumBack(
+        [&](int /*n*/) { sender->sendGetEightTagData(uuid, 1, outcome("block")); });
+    receiver->setGetSomeTagsBack(
+        [&](std::string, unsigned char, int first, int, std::vector<TagData>) {
+            ++blocks;
+            if (first + 8 <= 80)
+                sender->sendGetEightTagData(uuid, first + 8, outcome("block"));
+        });
+    engine::Director* director = engine::Director::getInstance();
+    sender->sendGetLastTagNumber(uuid, outcome("count"));
+    double elapsed = 0;
+    int ticks = 0;
+    while (blocks < 10 && elapsed < 5.0) {
+        const double wait = director->getIdleWait(1.0);
+        const double dt = wait > 0 ? wait : 1.0 / 30.0;
+        director->tick(static_cast<float>(dt));
+        elapsed += dt;
+        ++ticks;
+    }
+    ASSERT_EQ(blocks, 10);
+    // The count and ten blocks: eleven reply delays.
+    EXPECT_NEAR(elapsed, 11 * kDelay, 1e-3);
+    EXPECT_LE(ticks, 2 * 11 + 2) << "a tick or two per round trip";
+}

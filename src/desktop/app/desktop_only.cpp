@@ -85,13 +85,17 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             return true;
         };
         const bool needsValue = flag == "--data-dir" || flag == "--lang" || flag == "--size" ||
-                                flag == "--scanners" || flag == "--screenshots";
+                                flag == "--scanners" || flag == "--screenshots" ||
+                                isRadioFlag(flag);
         if (needsValue && !takeValue())
             return fail(flag + " needs a value");
         if (!needsValue && hasValue)
             return fail(flag + " takes no value");
 
-        if (flag == "--help" || flag == "-h") {
+        if (std::string error; takeRadioFlag(flag, value, o.radio, error) != RadioFlag::NotOurs) {
+            if (!error.empty())
+                return fail(error);
+        } else if (flag == "--help" || flag == "-h") {
             o.help = true;
         } else if (flag == "--open-shared") {
             o.openShared = true;
@@ -122,6 +126,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             return fail("unknown option \"" + args[i] + "\" (try --help)");
         }
     }
+    if (std::string error; !checkRadioOptions(o.radio, error))
+        return fail(error);
     result.ok = true;
     return result;
 }
@@ -145,7 +151,7 @@ std::string usageText(const std::string& program, const std::string& keys) {
         << "  --screenshots DIR  no window: walk every page and dialog and write one\n"
         << "                     PNG per step into DIR\n"
         << "  --open-shared      open every exported CSV file with xdg-open\n"
-        << "\n"
+        << radioUsageText() << "\n"
         << "Keys:\n"
         << keys;
     return out.str();

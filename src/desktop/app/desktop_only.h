@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/app/radio_options.h"
+
 // Everything the desktop has and a phone does not: the command line, the
 // per-user folders of the XDG conventions, handing a file to the desktop's
 // opener. The rest of the host builds unchanged where none of this exists.
@@ -23,6 +25,7 @@ struct Options {
     std::string screenshotDir;
     // Open every shared file with the desktop's opener.
     bool openShared = false;
+    RadioOptions radio;
     bool help = false;
 };
 

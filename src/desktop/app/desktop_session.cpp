@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/app_delegate.h"
+#include "desktop/app/bluez_side.h"
 #include "desktop/app/desktop_share.h"
 #include "desktop/app/simulated_phone.h"
 #include "engine/application.h"
@@ -42,6 +43,7 @@ DesktopSession::~DesktopSession() {
     }
     share_.reset();
     phone_.reset();
+    bluez_.reset();
 }
 
 void DesktopSession::tell(const std::string& line) const {
@@ -76,10 +78,16 @@ bool DesktopSession::start() {
         LanguageCsvReader::setLanguageType(static_cast<ZetLanguageType>(options.language));
 
     // The Java side first: the app starts scanning as it launches.
-    SimulatedPhone::Settings phone;
-    phone.scanners = options.scanners;
-    phone.clockSeconds = phoneClockSeconds();
-    phone_ = std::make_unique<SimulatedPhone>(phone);
+    if (options.radio.bluez) {
+        bluez_ = std::make_unique<BluezSide>(
+            BluezSide::Settings{options.radio, settings_.warn, settings_.wake});
+        bluez_->start();
+    } else {
+        SimulatedPhone::Settings phone;
+        phone.scanners = options.scanners;
+        phone.clockSeconds = phoneClockSeconds();
+        phone_ = std::make_unique<SimulatedPhone>(phone);
+    }
     share_ = std::make_unique<DesktopShare>(DesktopShare::Settings{
         settings_.shareDirectory.empty() ? downloadDirectory() : settings_.shareDirectory,
         options.openShared,
@@ -103,6 +111,8 @@ bool DesktopSession::start() {
 
 void DesktopSession::frame(float dt) {
     engine::Director* director = engine::Director::getInstance();
+    if (bluez_)
+        bluez_->frame(dt, director->isAnimating());
     if (director->isAnimating()) {
         director->tick(dt);
     } else if (phone_) {
@@ -132,6 +142,10 @@ void DesktopSession::press(SessionKey key) {
     if (!started_)
         return;
     std::string message;
+    if (!phone_ && key != SessionKey::Help && key != SessionKey::Background) {
+        tell("The keys F2 to F7 play a simulated scanner; this session talks to BlueZ");
+        return;
+    }
     switch (key) {
         case SessionKey::Help:
             overlay_->setVisible(!overlay_->isVisible());
@@ -216,7 +230,8 @@ void DesktopSession::buildOverlay() {
 void DesktopSession::refreshOverlay() {
     if (overlayStatus_ == nullptr)
         return;
-    std::string status = "Keys act on: " + phone_->describeTarget();
+    std::string status =
+        "Keys act on: " + (phone_ ? phone_->describeTarget() : std::string("nothing (BlueZ)"));
     if (!lastMessage_.empty())
         status += "\n" + lastMessage_;
     overlayStatus_->setString(status);

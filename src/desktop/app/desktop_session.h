@@ -16,6 +16,7 @@ class Text;
 
 namespace desktop {
 
+class BluezSide;
 class DesktopShare;
 class SimulatedPhone;
 
@@ -36,6 +37,10 @@ class DesktopSession {
         std::function<void(const std::string&)> tell;
         // Where shared files are copied; empty: the user's download folder.
         std::string shareDirectory;
+        // With --radio bluez: wakes the frame loop from the radio's thread.
+        std::function<void()> wake;
+        // A radio problem in one line (stderr when empty).
+        std::function<void(const std::string&)> warn;
     };
 
     explicit DesktopSession(Settings settings);
@@ -57,7 +62,11 @@ class DesktopSession {
     void press(SessionKey key);
     bool isHelpShown() const;
 
+    // The simulated phone side; absent on --radio bluez.
     SimulatedPhone& phone() { return *phone_; }
+    bool hasSimulatedPhone() const { return phone_ != nullptr; }
+    // The BlueZ side; null unless --radio bluez.
+    BluezSide* bluez() { return bluez_.get(); }
     DesktopShare& share() { return *share_; }
     const std::string& dataDirectory() const { return dataDir_; }
 
@@ -69,6 +78,7 @@ class DesktopSession {
     Settings settings_;
     std::string dataDir_;
     std::unique_ptr<SimulatedPhone> phone_;
+    std::unique_ptr<BluezSide> bluez_;
     std::unique_ptr<DesktopShare> share_;
     bool started_ = false;
     bool background_ = false;

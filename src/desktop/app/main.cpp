@@ -56,15 +56,27 @@ int runWindow(const desktop::Options& options) {
     settings.options = options;
     settings.framePixels = host.frameSize();
     settings.resourcePaths = desktop::resourceDirectories();
+    // The radio's thread wakes the loop with an event of its own (SDL allows
+    // pushing from any thread).
+    settings.wake = [] {
+        SDL_Event event{};
+        event.type = SDL_USEREVENT;
+        SDL_PushEvent(&event);
+    };
     desktop::DesktopSession session(settings);
     if (!session.start())
         return 1;
     std::printf(
         "Vantrel is running; its settings and tag log are in %s\n"
-        "First open the scanner tab (leftmost): the simulated scanners appear within a second.\n"
+        "%s"
         "Click a scanner's connect button; its tags then arrive on the log tab every few seconds.\n"
         "Keys (F1 shows them in the window):\n%s",
-        session.dataDirectory().c_str(), desktop::sessionKeysText().c_str());
+        session.dataDirectory().c_str(),
+        options.radio.bluez
+            ? "First open the scanner tab (leftmost): scanners appear as BlueZ finds them.\n"
+            : "First open the scanner tab (leftmost): the simulated scanners appear within a "
+              "second.\n",
+        desktop::sessionKeysText().c_str());
     std::fflush(stdout);
 
     desktop::WindowLoop(host, session).run();

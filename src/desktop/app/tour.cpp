@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,9 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
 #include "engine/widgets/widget.h"
+#include "engine/local_time.h"
 #include "protocol/command_codes.h"
+#include "sim/tag_record.h"
 
 namespace desktop {
 
@@ -188,6 +191,20 @@ bool closeDialog(TourDriver& t) {
     return t.click("Btn_Cancel") && (t.wait(0.3f), true);
 }
 
+// The tag number the tour reads twice (shown as 000004242424).
+constexpr std::uint64_t kTourAnimal = 4242424;
+
+// The connected scanner reads the tag `number` now, on the phone's clock.
+void readNow(TourDriver& t, int type, std::uint64_t number, unsigned char rawTemperature = 0) {
+    sim::SimulatedScanner* scanner = t.session().phone().target();
+    if (scanner == nullptr)
+        return;
+    const engine::LocalTime now = engine::getLocalTime();
+    scanner->readTag(sim::makeTagRecord(
+        type, {now.year % 100, now.month, now.day, now.hour, now.minute, now.second}, 0, number,
+        rawTemperature));
+}
+
 std::vector<Step> steps() {
     return {
         {"log-empty", [](TourDriver& t) { return t.expect("Btn_LOG"); }},
@@ -327,6 +344,41 @@ std::vector<Step> steps() {
              }
              return t.expect("Btn_NewRows");
          }},
+        {"settings-log-tools",
+         [](TourDriver& t) {
+             // Alert on repeats within the day, fever alert on.
+             return t.tab("Btn_Settings") && t.click("LogTools") && (t.wait(0.3f), true) &&
+                    t.click("Repeat_Alert") && t.click("Window_Day") &&
+                    t.click("Fever_Alert/Btn") && (t.wait(0.3f), true);
+         }},
+        {"log-repeat-alert",
+         [](TourDriver& t) {
+             if (!t.tab("Btn_LOG"))
+                 return false;
+             // One animal read twice: the second read raises the alert.
+             for (int i = 0; i < 2; ++i) {
+                 readNow(t, sim::kTypeFdxB, kTourAnimal);
+                 t.wait(1.0f);
+             }
+             return t.expect("toast_notice");
+         }},
+        {"log-repeat-marked",
+         [](TourDriver& t) { return t.wait(3.0f), t.expect("Badge_repeat"); }},
+        {"log-fever-read",
+         [](TourDriver& t) {
+             // The sensor byte 0xFF reads about 51.9 °C.
+             readNow(t, sim::kTypeFdxBWithTemperature, kTourAnimal + 17, 0xFF);
+             t.wait(1.0f);
+             return t.expect("Mark_fever");
+         }},
+        {"log-filtered",
+         [](TourDriver& t) {
+             t.wait(3.0f);
+             return t.click("TOP/Btn_search") && t.click("SearchField") && t.type("4242") &&
+                    (t.wait(0.6f), t.expect("Text_digit"));
+         }},
+        {"log-filter-chips",
+         [](TourDriver& t) { return t.click("Chip_Temperature") && (t.wait(0.6f), true); }},
     };
 }
 

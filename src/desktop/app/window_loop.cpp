@@ -1,6 +1,7 @@
 #include "desktop/app/window_loop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "desktop/app/desktop_session.h"
@@ -63,20 +64,42 @@ void WindowLoop::step(float dt) {
     session_.frame(dt);
 }
 
-void WindowLoop::run() {
+double WindowLoop::secondsToNextFrame() {
     engine::Director* director = engine::Director::getInstance();
+    const double interval = director->getAnimationInterval();
+    // A stopped loop only keeps the phone's side going, at the frame rate.
+    if (!director->isAnimating())
+        return interval;
+    const double wait = director->getIdleWait(kLongestSleep);
+    // Something to draw or moving: the next frame at the frame interval.
+    return wait > 0 ? wait : interval;
+}
+
+void WindowLoop::run() {
     const auto frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    while (pollEvents()) {
+    bool open = true;
+    while (open) {
+        const double since = static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
+        const double wait = secondsToNextFrame() - since;
+        if (wait > 0) {
+            // Asleep until an event or the next frame is due; an event is
+            // handled at once (a touch reaches the page now) and the wait
+            // goes on for what is left of it.
+            SDL_Event event;
+            const auto ms = static_cast<int>(std::ceil(wait * 1000.0));
+            if (SDL_WaitEventTimeout(&event, ms) != 0)
+                open = handle(event) && pollEvents();
+            continue;
+        }
+        open = pollEvents();
         const Uint64 now = SDL_GetPerformanceCounter();
-        // A stall (a debugger, a suspended laptop) counts as one long frame.
-        const double elapsed = std::min(static_cast<double>(now - last) / frequency, 0.25);
+        // A stall (a debugger, a suspended laptop) counts as one long frame,
+        // no longer than the longest sleep and a bit.
+        const double elapsed =
+            std::min(static_cast<double>(now - last) / frequency, kLongestSleep + 0.25);
         last = now;
         step(static_cast<float>(elapsed));
-        const double interval = director->getAnimationInterval();
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-        if (spent < interval)
-            SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
     }
 }
 

@@ -20,8 +20,15 @@ class WindowLoop {
     bool pollEvents();
     // One frame of `dt` seconds.
     void step(float dt);
-    // Events and frames in real time until the window closes.
+    // Events and frames in real time until the window closes. Between
+    // frames the loop sleeps until an event comes or the next frame is due:
+    // at the frame interval while something changes on screen, else when the
+    // next timer or link event is due.
     void run();
+    // Seconds from the last frame to the next one, input aside.
+    static double secondsToNextFrame();
+    // The longest sleep without input: what no timer asks for still runs.
+    static constexpr double kLongestSleep = 1.0;
 
   private:
     SdlHost& host_;

@@ -10,6 +10,7 @@
 #include "engine/director.h"
 #include "engine/draw_order.h"
 #include "engine/log/log.h"
+#include "engine/redraw.h"
 #include "engine/render/draw_walk.h"
 #include "engine/render/view_transform.h"
 #include "engine/scene.h"
@@ -241,6 +242,9 @@ void SdlHost::handleEvent(const SDL_Event& event) {
                 touches->touchCancelled(kMouseTouch);
             } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 updateFrameSize();
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                // The window's pixels were lost (uncovered, restored): draw anew.
+                engine::markSceneDirty();
             }
             break;
         case SDL_TEXTINPUT:

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "engine/redraw.h"
 #include "engine/render/render_backend.h"
 
 namespace engine {
@@ -44,6 +45,9 @@ class Walk {
         const bool sized = size.width > 0 && size.height > 0;
         if (!clip || !sized || intersects(bounds, *clip)) {
             node.draw(context);
+            if (node.redrawsEveryFrame()) {
+                markSceneDirty();
+            }
         }
         for (; i < children.size(); ++i) {
             visit(*children[i], context.transform, opacity, clip);

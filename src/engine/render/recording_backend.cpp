@@ -84,6 +84,11 @@ void RecordingBackend::clear() {
     clips_.clear();
 }
 
+void RecordingBackend::beginFrame() {
+    clear();
+    ++frames_;
+}
+
 namespace {
 
 bool isDraw(const DrawCommand& command) {

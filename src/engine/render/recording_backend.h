@@ -44,6 +44,10 @@ class RecordingBackend : public RenderBackend {
 
     const std::vector<DrawCommand>& commands() const { return commands_; }
     void clear();
+    // A new frame: forgets the last one's commands and counts it, so tests
+    // can tell how many frames were drawn.
+    void beginFrame();
+    std::size_t frameCount() const { return frames_; }
     // Draws (not clip changes) that use the picture, or show the text.
     std::vector<const DrawCommand*> withImage(std::string_view image) const;
     std::vector<const DrawCommand*> withText(std::string_view text) const;
@@ -53,6 +57,7 @@ class RecordingBackend : public RenderBackend {
   private:
     std::vector<DrawCommand> commands_;
     std::vector<Rect> clips_;
+    std::size_t frames_ = 0;
 
     DrawCommand& add(DrawCommand::Kind kind, const Rect& local, const Affine& transform,
                      const Color4B& color, float opacity);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/redraw.h"
 #include "engine/render/cached_text_layout.h"
 #include "engine/render/render_backend.h"
 #include "engine/types.h"
@@ -27,7 +28,7 @@ class Button : public Widget {
     const std::string& getNormalImage() const { return normalImage_; }
     const std::string& getPressedImage() const { return pressedImage_; }
     const std::string& getDisabledImage() const { return disabledImage_; }
-    void setDimmedImage(const std::string& image) { dimmedImage_ = image; }
+    void setDimmedImage(const std::string& image) { assignAndMark(dimmedImage_, image); }
     const std::string& getDimmedImage() const { return dimmedImage_; }
     // The picture for the present state: disabled, else pressed, else
     // dimmed (not bright: the dimmed picture, else the disabled one), else
@@ -39,18 +40,18 @@ class Button : public Widget {
     // The darkening of a dimmed button without a dimmed picture.
     static constexpr float kDimmedShade = 0.6f;
 
-    void setNineSlice(bool on) { nineSlice_ = on; }
+    void setNineSlice(bool on) { assignAndMark(nineSlice_, on); }
     bool isNineSlice() const { return nineSlice_; }
-    void setCapInsets(const CapInsets& insets) { capInsets_ = insets; }
+    void setCapInsets(const CapInsets& insets) { assignAndMark(capInsets_, insets); }
     const CapInsets& getCapInsets() const { return capInsets_; }
 
-    void setTitleText(const std::string& text) { titleText_ = text; }
+    void setTitleText(const std::string& text) { assignAndMark(titleText_, text); }
     const std::string& getTitleText() const { return titleText_; }
-    void setTitleFontSize(float size) { titleFontSize_ = size; }
+    void setTitleFontSize(float size) { assignAndMark(titleFontSize_, size); }
     float getTitleFontSize() const { return titleFontSize_; }
-    void setTitleFontName(const std::string& name) { titleFontName_ = name; }
+    void setTitleFontName(const std::string& name) { assignAndMark(titleFontName_, name); }
     const std::string& getTitleFontName() const { return titleFontName_; }
-    void setTitleColor(const Color4B& color) { titleColor_ = color; }
+    void setTitleColor(const Color4B& color) { assignAndMark(titleColor_, color); }
     const Color4B& getTitleColor() const { return titleColor_; }
 
     void draw(const DrawContext& context) const override;

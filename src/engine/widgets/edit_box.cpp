@@ -97,6 +97,7 @@ void EditBox::changeText(std::string text) {
         return;
     }
     text_ = std::move(text);
+    markSceneDirty();
     if (delegate_) {
         // The delegate may set the text itself; hand it a copy.
         const std::string copy = text_;

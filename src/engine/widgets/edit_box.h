@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/redraw.h"
 #include "engine/render/cached_text_layout.h"
 #include "engine/types.h"
 #include "engine/widgets/widget.h"
@@ -42,9 +43,9 @@ class EditBox : public Widget {
     ImageView* getBackground() const { return background_; }
 
     // Setting the text from code tells the delegate nothing.
-    void setText(const std::string& text) { text_ = text; }
+    void setText(const std::string& text) { assignAndMark(text_, text); }
     const std::string& getText() const { return text_; }
-    void setPlaceHolder(const std::string& text) { placeholder_ = text; }
+    void setPlaceHolder(const std::string& text) { assignAndMark(placeholder_, text); }
     const std::string& getPlaceHolder() const { return placeholder_; }
     // In characters (UTF-8); typing stops there. 0 means no limit.
     void setMaxLength(int length) { maxLength_ = length > 0 ? length : 0; }
@@ -55,9 +56,9 @@ class EditBox : public Widget {
     ReturnType getReturnType() const { return returnType_; }
     void setCapitalisation(Capitalisation mode) { capitalisation_ = mode; }
     Capitalisation getCapitalisation() const { return capitalisation_; }
-    void setFontSize(float size) { fontSize_ = size; }
+    void setFontSize(float size) { assignAndMark(fontSize_, size); }
     float getFontSize() const { return fontSize_; }
-    void setFontColor(const Color4B& color) { fontColor_ = color; }
+    void setFontColor(const Color4B& color) { assignAndMark(fontColor_, color); }
     const Color4B& getFontColor() const { return fontColor_; }
     void setDelegate(EditBoxDelegate* delegate) { delegate_ = delegate; }
     EditBoxDelegate* getDelegate() const { return delegate_; }

@@ -17,7 +17,7 @@ ImageView* ImageView::create(const std::string& image, bool nineSlice) {
 }
 
 void ImageView::setImage(const std::string& image) {
-    image_ = image;
+    assignAndMark(image_, image);
     if (followsContent() && !image.empty()) {
         if (auto size = imageSizeProvider().imageSize(image)) {
             fitContent(*size);

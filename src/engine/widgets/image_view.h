@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/redraw.h"
 #include "engine/render/render_backend.h"
 #include "engine/widgets/widget.h"
 
@@ -19,10 +20,10 @@ class ImageView : public Widget {
 
     void setImage(const std::string& image);
     const std::string& getImage() const { return image_; }
-    void setNineSlice(bool on) { nineSlice_ = on; }
+    void setNineSlice(bool on) { assignAndMark(nineSlice_, on); }
     bool isNineSlice() const { return nineSlice_; }
     // In picture pixels; all zero: a third of the picture on each side.
-    void setCapInsets(const CapInsets& insets) { capInsets_ = insets; }
+    void setCapInsets(const CapInsets& insets) { assignAndMark(capInsets_, insets); }
     const CapInsets& getCapInsets() const { return capInsets_; }
 
     void draw(const DrawContext& context) const override;

@@ -21,11 +21,11 @@ LoadingBar* LoadingBar::create(const std::string& image, float percent) {
 }
 
 void LoadingBar::setPercent(float percent) {
-    percent_ = std::isnan(percent) ? 0.0f : std::clamp(percent, 0.0f, 100.0f);
+    assignAndMark(percent_, std::isnan(percent) ? 0.0f : std::clamp(percent, 0.0f, 100.0f));
 }
 
 void LoadingBar::setImage(const std::string& image) {
-    image_ = image;
+    assignAndMark(image_, image);
     if (followsContent() && !image.empty()) {
         if (auto size = imageSizeProvider().imageSize(image)) {
             fitContent(*size);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/redraw.h"
 #include "engine/widgets/widget.h"
 
 namespace engine {
@@ -22,7 +23,7 @@ class LoadingBar : public Widget {
     float getPercent() const { return percent_; }
     void setImage(const std::string& image);
     const std::string& getImage() const { return image_; }
-    void setDirection(Direction direction) { direction_ = direction; }
+    void setDirection(Direction direction) { assignAndMark(direction_, direction); }
     Direction getDirection() const { return direction_; }
 
     void draw(const DrawContext& context) const override;

@@ -32,6 +32,7 @@ bool AnimationPlayer::play(const std::string& name, int /*blendTime*/, int loop)
     }
     current_ = name;
     playing_ = true;
+    markSceneDirty();
     looping_ = loop < 0 ? it->loop : loop != 0;
     return true;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "engine/redraw.h"
 
 namespace engine {
 
@@ -17,7 +18,7 @@ class AnimationPlayer {
     // Starts `name`. `blendTime` and `loop` of -1 take what the data says;
     // `loop` 0 plays once, 1 loops. An unknown name changes nothing (false).
     bool play(const std::string& name, int blendTime = -1, int loop = -1);
-    void stop() { playing_ = false; }
+    void stop() { assignAndMark(playing_, false); }
     bool isPlaying() const { return playing_; }
     bool isLooping() const { return looping_; }
     const std::string& getCurrentAnimationName() const { return current_; }
@@ -47,6 +48,8 @@ class SkeletonNode : public Node {
     const AnimationPlayer* getAnimationPlayer() const { return &player_; }
 
     void draw(const DrawContext& context) const override;
+    // A playing spinner turns with the clock alone.
+    bool redrawsEveryFrame() const override { return player_.isPlaying(); }
 
   private:
     AnimationPlayer player_;

@@ -20,22 +20,23 @@ Text* Text::create(const std::string& text, const std::string& fontName, float f
 void Text::setString(const std::string& text) {
     if (text != text_) {
         text_ = text;
+        markSceneDirty();
         measure();
     }
 }
 
 void Text::setFontSize(float size) {
-    style_.fontSize = size;
+    assignAndMark(style_.fontSize, size);
     measure();
 }
 
 void Text::setFontName(const std::string& name) {
-    style_.fontName = name;
+    assignAndMark(style_.fontName, name);
     measure();
 }
 
 void Text::setWrapWidth(float width) {
-    style_.wrapWidth = width > 0 ? width : 0;
+    assignAndMark(style_.wrapWidth, width > 0 ? width : 0);
     measure();
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/redraw.h"
 #include "engine/render/cached_text_layout.h"
 #include "engine/render/text_layout.h"
 #include "engine/widgets/widget.h"
@@ -29,9 +30,13 @@ class Text : public Widget {
     // 0 (the default): no wrapping.
     void setWrapWidth(float width);
     float getWrapWidth() const { return style_.wrapWidth; }
-    void setTextHorizontalAlignment(TextHAlignment alignment) { style_.hAlign = alignment; }
+    void setTextHorizontalAlignment(TextHAlignment alignment) {
+        assignAndMark(style_.hAlign, alignment);
+    }
     TextHAlignment getTextHorizontalAlignment() const { return style_.hAlign; }
-    void setTextVerticalAlignment(TextVAlignment alignment) { style_.vAlign = alignment; }
+    void setTextVerticalAlignment(TextVAlignment alignment) {
+        assignAndMark(style_.vAlign, alignment);
+    }
     TextVAlignment getTextVerticalAlignment() const { return style_.vAlign; }
     const TextStyle& getTextStyle() const { return style_; }
     // The lines as drawn in the present content size.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/redraw.h"
 #include "engine/render/cached_text_layout.h"
 #include "engine/widgets/widget.h"
 
@@ -15,16 +16,16 @@ class TextField : public Widget {
     TextField() = default;
     static TextField* create();
 
-    void setString(const std::string& text) { text_ = text; }
+    void setString(const std::string& text) { assignAndMark(text_, text); }
     const std::string& getString() const { return text_; }
-    void setPlaceHolder(const std::string& text) { placeholder_ = text; }
+    void setPlaceHolder(const std::string& text) { assignAndMark(placeholder_, text); }
     const std::string& getPlaceHolder() const { return placeholder_; }
     // In characters; 0 means no limit.
     void setMaxLength(int length) { maxLength_ = length > 0 ? length : 0; }
     int getMaxLength() const { return maxLength_; }
-    void setFontSize(float size) { fontSize_ = size; }
+    void setFontSize(float size) { assignAndMark(fontSize_, size); }
     float getFontSize() const { return fontSize_; }
-    void setFontName(const std::string& name) { fontName_ = name; }
+    void setFontName(const std::string& name) { assignAndMark(fontName_, name); }
     const std::string& getFontName() const { return fontName_; }
 
     void draw(const DrawContext& context) const override;

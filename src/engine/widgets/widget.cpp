@@ -59,14 +59,14 @@ void Widget::setTouchEnabled(bool enabled) {
         TouchDispatcher::getInstance()->addListener(listener_.get(), this);
     } else {
         TouchDispatcher::getInstance()->removeListener(listener_.get());
-        highlighted_ = false;
+        assignAndMark(highlighted_, false);
     }
 }
 
 void Widget::setEnabled(bool enabled) {
-    enabled_ = enabled;
+    assignAndMark(enabled_, enabled);
     if (!enabled) {
-        highlighted_ = false;
+        assignAndMark(highlighted_, false);
     }
 }
 
@@ -94,18 +94,18 @@ bool Widget::handleTouchBegan(Touch* touch) {
     if (!enabled_ || !hitTest(touch->getLocation())) {
         return false;
     }
-    highlighted_ = true;
+    assignAndMark(highlighted_, true);
     notifyTouchEvent(TouchEventType::Began);
     return true;
 }
 
 void Widget::handleTouchMoved(Touch* touch) {
-    highlighted_ = enabled_ && hitTest(touch->getLocation());
+    assignAndMark(highlighted_, enabled_ && hitTest(touch->getLocation()));
     notifyTouchEvent(TouchEventType::Moved);
 }
 
 void Widget::handleTouchEnded(Touch* touch) {
-    highlighted_ = false;
+    assignAndMark(highlighted_, false);
     if (enabled_ && hitTest(touch->getLocation())) {
         notifyTouchEvent(TouchEventType::Ended);
         notifyClick();
@@ -115,7 +115,7 @@ void Widget::handleTouchEnded(Touch* touch) {
 }
 
 void Widget::handleTouchCancelled(Touch* /*touch*/) {
-    highlighted_ = false;
+    assignAndMark(highlighted_, false);
     notifyTouchEvent(TouchEventType::Canceled);
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/node.h"
+#include "engine/redraw.h"
 #include "engine/ref.h"
 
 namespace engine {
@@ -42,7 +43,7 @@ class Widget : public Node {
     // A disabled widget claims no touch and never clicks.
     virtual void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
-    virtual void setBright(bool bright) { bright_ = bright; }
+    virtual void setBright(bool bright) { assignAndMark(bright_, bright); }
     bool isBright() const { return bright_; }
     // Pressed: a claimed touch is down inside the widget.
     bool isHighlighted() const { return highlighted_; }

@@ -10,6 +10,8 @@
 #include "engine/file_utils.h"
 #include "engine/settings_store.h"
 #include "engine/widgets/button.h"
+#include "pages/log/log_field_tools.h"
+#include "pages/log/shown_rows_export.h"
 #include "pages/log/stored_log.h"
 #include "pages/memory/csv_export.h"
 #include "pages/memory/memory_scene.h"
@@ -46,6 +48,9 @@ std::vector<LOGItem*> shownRows(MyScrollView* list) {
 }
 
 }  // namespace
+
+LOGLayer::LOGLayer() = default;
+LOGLayer::~LOGLayer() = default;
 
 LOGLayer* LOGLayer::getInstance() {
     static LOGLayer* instance = nullptr;
@@ -95,6 +100,8 @@ void LOGLayer::initCsbNode() {
         [this](engine::Node* /*sender*/, engine::Widget::TouchEventType type) {
             onListTouch(static_cast<int>(type));
         });
+    fieldTools = std::make_unique<LogFieldTools>();
+    fieldTools->attach(this, list);
 
     initDataFromFile();
     listenForLiveTags();
@@ -112,6 +119,9 @@ void LOGLayer::initDataFromFile() {
     const bool whole =
         stored_log::readInBatches(nextRowNumber, [this](const std::vector<TagData>& tags) {
             list->addItems(tags, LOGItem::getSize(), false, true);
+            if (fieldTools) {
+                fieldTools->rowsLoaded(tags);
+            }
         });
     storedLogUnreadable = !whole;
     if (!whole) {
@@ -119,6 +129,9 @@ void LOGLayer::initDataFromFile() {
         list->clearTagItems();
     } else {
         nextRowNumber += static_cast<int>(list->getTagItemCount());
+    }
+    if (fieldTools) {
+        fieldTools->loadFinished();
     }
     updateEmptyNotice();
 }
@@ -214,6 +227,9 @@ bool LOGLayer::isSelecting() const {
 void LOGLayer::onLiveTag(TagData tag) {
     tag.rowNumber = nextRowNumber++;
     list->addItem(tag, LOGItem::getSize(), isSelecting(), true);
+    if (fieldTools) {
+        fieldTools->liveRowAdded();
+    }
     updateEmptyNotice();
     writeToFile(tag);
     if (MemoryScene* memory = MemoryScene::getInstance()) {
@@ -274,6 +290,9 @@ void LOGLayer::enterSelection() {
     allButton->setVisible(true);
     allButton->setBright(false);
     deleteButton->setBright(false);
+    if (fieldTools) {
+        fieldTools->selectionChanged(true);
+    }
 }
 
 void LOGLayer::leaveSelection() {
@@ -293,6 +312,9 @@ void LOGLayer::showNormalButtons() {
     if (allButton != nullptr) {
         allButton->setVisible(false);
     }
+    if (fieldTools) {
+        fieldTools->selectionChanged(false);
+    }
 }
 
 void LOGLayer::onConfirmation(bool confirmed) {
@@ -311,8 +333,10 @@ void LOGLayer::onAllPressed() {
     for (LOGItem* row : shownRows(list)) {
         row->selectIt(select);
     }
-    for (TagItem& item : list->getTagItems()) {
-        item.selected = select;
+    // All of what is shown: a filtered view selects its own rows only.
+    std::span<TagItem> rows = list->getTagItems();
+    for (std::size_t i = 0; i < list->getShownRowCount(); ++i) {
+        rows[list->shownRowAt(i)].selected = select;
     }
     allButton->setBright(select);
 }
@@ -346,6 +370,9 @@ void LOGLayer::deleteSelectItems(bool remove) {
     list->removeAllChildren();
     if (remove) {
         list->removeTagItemsIf([](const TagItem& item) { return item.selected; });
+        if (fieldTools) {
+            fieldTools->rowsRemoved();
+        }
         list->resetInnerS();
         nextRowNumber = static_cast<int>(list->getTagItemCount()) + 1;
         updateEmptyNotice();
@@ -368,6 +395,10 @@ void LOGLayer::onSendPressed() {
     if (refuseUnreadableLog()) {
         return;
     }
+    if (fieldTools && fieldTools->isFiltered()) {
+        exportShownRows();
+        return;
+    }
     if (engine::SettingsStore::getInstance()->getDataSizeForKey(csv_export::kStoredLogKey) == 0) {
         noDataWarnning();
         return;
@@ -388,6 +419,28 @@ void LOGLayer::onSendPressed() {
                 return;
             case csv_export::LogExport::Written:
                 break;
+        }
+        ShareFile::ShareFileFile(page->getSaveFile(), [](bool /*shared*/) {});
+    });
+}
+
+void LOGLayer::exportShownRows() {
+    // What is shown, in the same file formats as the whole log.
+    std::vector<TagData> shown = fieldTools->shownTags();
+    if (shown.empty()) {
+        noDataWarnning();
+        return;
+    }
+    export_choice::show([shown = std::move(shown)](export_choice::Kind kind) {
+        if (kind == export_choice::Kind::Spreadsheet) {
+            spreadsheet_share::shareTags(shown, "RFIDLOG.xlsx");
+            return;
+        }
+        LOGLayer* page = LOGLayer::getInstance();
+        if (!shown_rows_export::write(shown, page->getSaveFile())) {
+            save_notice::show(save_notice::What::ExportFailed,
+                              engine::FileUtils::getInstance()->lastWriteHadNoRoom());
+            return;
         }
         ShareFile::ShareFileFile(page->getSaveFile(), [](bool /*shared*/) {});
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "views/csb_reader.h"
 #include "views/rf_layer.h"
 
+class LogFieldTools;
 class MyScrollView;
 class NewRowsPill;
 
@@ -41,6 +43,9 @@ class LOGLayer : public RFLayer {
     static constexpr const char* kUnreadableNotice = "Label_LogUnreadable";
 
     static LOGLayer* getInstance();
+
+    LOGLayer();
+    ~LOGLayer() override;
 
     void initCsbNode() override;
     // Makes this page the receiver of the tags read live (done by
@@ -77,6 +82,8 @@ class LOGLayer : public RFLayer {
     NewRowsPill* getNewRowsPill() const { return newRowsPill; }
     int getNextRowNumber() const { return nextRowNumber; }
     bool isSelecting() const;
+    // Repeated reads, fever marks, counts, search and filters.
+    LogFieldTools* getFieldTools() const { return fieldTools.get(); }
     // The stored log could not be read whole when the page loaded it: the
     // rows are not the stored log, so nothing is written over it.
     bool isStoredLogUnreadable() const { return storedLogUnreadable; }
@@ -86,6 +93,7 @@ class LOGLayer : public RFLayer {
     void onDeletePressed();
     void onAllPressed();
     void onSendPressed();
+    void exportShownRows();
     void onListTouch(int type);
     void enterSelection();
     void leaveSelection();
@@ -112,6 +120,7 @@ class LOGLayer : public RFLayer {
     engine::Button* deleteButton = nullptr;
     engine::Button* allButton = nullptr;
     engine::Node* emptyNotice = nullptr;
+    std::unique_ptr<LogFieldTools> fieldTools;
     NewRowsPill* newRowsPill = nullptr;  // a child
     engine::Node* unreadableNotice = nullptr;
     bool storedLogUnreadable = false;

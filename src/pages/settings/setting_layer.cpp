@@ -6,6 +6,7 @@
 #include "pages/reader/reader_infos.h"
 #include "pages/settings/faq_layer.h"
 #include "pages/settings/language_layer.h"
+#include "pages/settings/log_tools_layer.h"
 #include "views/items_node.h"
 #include "views/my_scroll_view.h"
 
@@ -54,6 +55,7 @@ void SettingLayer::initCsbNode() {
          [](engine::Node* /*sender*/) {
              SceneControl::getInstance()->jumpToLayer(ReaderInfos::getInstance());
          }},
+        {"LogTools", [](engine::Node* /*sender*/) { openNewPage<LogToolsLayer>(); }},
     };
     for (const auto& entry : rows) {
         auto* row = dynamic_cast<ItemsNode*>(list->getChildByName(entry.name));

@@ -1,0 +1,472 @@
+#include "pages/log/log_field_tools.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/director.h"
+#include "engine/layout/layout_loader.h"
+#include "engine/local_time.h"
+#include "engine/string_format.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/image_view.h"
+#include "engine/widgets/text.h"
+#include "pages/log/alert_signal.h"
+#include "pages/log/log_row_marks.h"
+#include "pages/log/log_texts.h"
+#include "pages/log/read_time.h"
+#include "pages/memory/download_progress.h"
+#include "text/language_csv_reader.h"
+#include "views/log_item.h"
+#include "views/my_scroll_view.h"
+#include "views/new_rows_pill.h"
+#include "views/toast.h"
+
+namespace {
+
+constexpr const char* kChipNormal = "images/btn_light.png";
+constexpr const char* kChipNormalPressed = "images/btn_light_pressed.png";
+constexpr const char* kChipChosen = "images/btn_accent.png";
+constexpr const char* kChipChosenPressed = "images/btn_accent_pressed.png";
+constexpr engine::Color4B kInk{51, 51, 51, 255};
+constexpr engine::Color4B kOnAccent{255, 255, 255, 255};
+constexpr std::size_t kMaxSearchDigits = 16;
+
+engine::Node* findBelow(engine::Node* node, const char* name) {
+    if (node == nullptr) {
+        return nullptr;
+    }
+    for (engine::Node* child : node->getChildren()) {
+        if (child->getName() == name) {
+            return child;
+        }
+        if (engine::Node* found = findBelow(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+std::string grouped(std::size_t value) {
+    return download_progress::groupedNumber(static_cast<long long>(value));
+}
+
+void setChip(engine::Node* bar, const char* name, bool chosen) {
+    auto* chip = dynamic_cast<engine::Button*>(findBelow(bar, name));
+    if (chip == nullptr) {
+        return;
+    }
+    chip->loadTextures(chosen ? kChipChosen : kChipNormal,
+                       chosen ? kChipChosenPressed : kChipNormalPressed, "");
+    for (engine::Node* child : chip->getChildren()) {
+        if (auto* label = dynamic_cast<engine::Text*>(child)) {
+            label->setColor(chosen ? kOnAccent : kInk);
+        }
+    }
+}
+
+}  // namespace
+
+LogFieldTools::LogFieldTools() : settings_(LogToolsSettings::load()) {
+    repeats_.setWindow(settings_.repeatWindow);
+}
+
+LogFieldTools::~LogFieldTools() {
+    // The page's children outlive its members by a moment: nothing of them
+    // may call back into this.
+    if (list_ != nullptr) {
+        list_->setRowDecorator(nullptr);
+    }
+    if (searchField_ != nullptr) {
+        searchField_->setDelegate(nullptr);
+    }
+}
+
+void LogFieldTools::attach(engine::Node* page, MyScrollView* list) {
+    page_ = page;
+    list_ = list;
+    if (list_ != nullptr) {
+        listHeight_ = list_->getContentSize().height;
+        list_->setRowDecorator([this](LOGItem* row, std::size_t index) { decorate(row, index); });
+    }
+    if (page_ == nullptr) {
+        return;
+    }
+    engine::Node* top = page_->getChildByName("TOP");
+    counts_ = dynamic_cast<engine::Text*>(findBelow(top, "Label_LogCounts"));
+    noMatch_ = page_->getChildByName("Label_NoMatch");
+    searchButton_ = dynamic_cast<engine::Button*>(findBelow(top, "Btn_search"));
+    if (searchButton_ != nullptr) {
+        searchButton_->addClickEventListener([this](engine::Node* /*sender*/) {
+            if (filterOpen_) {
+                closeFilter();
+            } else {
+                openFilter();
+            }
+        });
+    }
+
+    filterBar_ = engine::LayoutLoader::getInstance()->createNode(kFilterBarLayout);
+    if (filterBar_ == nullptr) {
+        return;
+    }
+    filterBar_->setVisible(false);
+    // Above the list, below the header band and any dialog.
+    page_->addChild(filterBar_, 1);
+    if (engine::Node* slot = findBelow(filterBar_, "SearchFieldSlot")) {
+        auto* background = engine::ImageView::create();
+        background->setImage("images/btn_fill.png");
+        background->setNineSlice(true);
+        background->setCapInsets({20, 20, 20, 20});
+        searchField_ = engine::EditBox::create(slot->getContentSize(), background);
+        if (searchField_ != nullptr) {
+            searchField_->setName("SearchField");
+            searchField_->setAnchorPoint({0, 0});
+            searchField_->setPosition(0, 0);
+            searchField_->setInputMode(engine::EditBox::InputMode::Numeric);
+            searchField_->setReturnType(engine::EditBox::ReturnType::Done);
+            searchField_->setMaxLength(static_cast<int>(kMaxSearchDigits));
+            searchField_->setFontSize(32);
+            searchField_->setFontColor(kInk);
+            searchField_->setDelegate(this);
+            slot->addChild(searchField_);
+        }
+    }
+    const struct {
+        const char* name;
+        std::function<void()> action;
+    } chips[] = {
+        {"Chip_FDXA", [this] { toggleKind(&LogFilter::fdxA); }},
+        {"Chip_FDXB", [this] { toggleKind(&LogFilter::fdxB); }},
+        {"Chip_Temperature", [this] { toggleKind(&LogFilter::withTemperature); }},
+        {"Chip_Today", [this] { togglePeriod(LogFilter::Period::Today); }},
+        {"Chip_SevenDays", [this] { togglePeriod(LogFilter::Period::SevenDays); }},
+        {"Btn_ClearFilter",
+         [this] {
+             if (searchField_ != nullptr) {
+                 searchField_->setText("");
+             }
+             setFilter(LogFilter{});
+         }},
+    };
+    for (const auto& chip : chips) {
+        if (auto* button = dynamic_cast<engine::Button*>(findBelow(filterBar_, chip.name))) {
+            button->addClickEventListener(
+                [action = chip.action](engine::Node* /*sender*/) { action(); });
+        }
+    }
+    updateChips();
+}
+
+// --- Rows ---
+
+void LogFieldTools::rowsLoaded(const std::vector<TagData>& tags) {
+    repeats_.reserve(repeats_.reads() + tags.size());
+    for (const TagData& tag : tags) {
+        repeats_.addRow(tag);
+    }
+}
+
+void LogFieldTools::loadFinished() {
+    // A log refused whole leaves the list without rows: so are the marks.
+    if (list_ != nullptr && repeats_.reads() != list_->getTagItemCount()) {
+        repeats_.rebuild(list_->getTagItems());
+    }
+    updateCounts();
+}
+
+void LogFieldTools::liveRowAdded() {
+    if (list_ == nullptr || list_->getTagItemCount() == 0) {
+        return;
+    }
+    const std::size_t index = list_->getTagItemCount() - 1;
+    const TagData& tag = list_->getTagItems()[index].tag;
+    if (repeats_.reads() != index) {
+        repeats_.rebuild(list_->getTagItems().first(index));
+    }
+    const ReadMark mark = repeats_.addRow(tag);
+    if (isFiltered()) {
+        if (matchesFilter(tag, filter_, context())) {
+            shownAnimals_.add(tag);
+            list_->appendShownRow(static_cast<std::uint32_t>(index));
+        }
+    }
+    updateCounts();
+    updateNoMatch();
+
+    const bool feverRead = settings_.feverAlert && fever::isFever(tag, settings_.feverTenthsC);
+    if (settings_.alertsRepeats() && mark.isRepeat()) {
+        alert(log_texts::withValues(
+            log_texts::text("RepeatAlert"),
+            {repeat_text::clockOf(mark.firstAt), std::to_string(mark.count)}));
+    } else if (feverRead) {
+        alert(log_texts::withValues(
+            log_texts::text("FeverAlert"),
+            {engine::formatString("%.1f", static_cast<double>(tag.temperature)),
+             tag.temperatureUnit == 1 ? "\u00b0F" : "\u00b0C"}));
+    }
+}
+
+void LogFieldTools::rowsRemoved() {
+    if (list_ == nullptr) {
+        return;
+    }
+    repeats_.rebuild(list_->getTagItems());
+    // Removing rows ended the list's index: the filter finds its rows anew.
+    if (isFiltered()) {
+        applyFilter(filter_);
+    }
+    updateCounts();
+    updateNoMatch();
+}
+
+void LogFieldTools::selectionChanged(bool selecting) {
+    selecting_ = selecting;
+    // The select-all button takes the search button's place meanwhile.
+    if (searchButton_ != nullptr) {
+        searchButton_->setVisible(!selecting);
+    }
+}
+
+void LogFieldTools::reloadSettings() {
+    const LogToolsSettings previous = settings_;
+    settings_ = LogToolsSettings::load();
+    if (previous.repeatWindow != settings_.repeatWindow || list_ == nullptr ||
+        repeats_.reads() != list_->getTagItemCount()) {
+        repeats_.setWindow(settings_.repeatWindow);
+        if (list_ != nullptr) {
+            repeats_.rebuild(list_->getTagItems());
+        }
+    }
+    if (list_ != nullptr) {
+        // Rows in view are made again with the new marks, at the same place.
+        const engine::Vec2 place = list_->getInnerContainerPosition();
+        list_->resetInnerS();
+        list_->stopAutoScroll();
+        list_->setInnerContainerPosition(place);
+    }
+    updateCounts();
+}
+
+void LogFieldTools::decorate(LOGItem* row, std::size_t index) const {
+    if (settings_.marksRepeats()) {
+        log_row_marks::showRepeat(row, repeats_.markOf(index));
+    }
+    if (settings_.feverAlert && fever::isFever(row->getTagData(), settings_.feverTenthsC)) {
+        log_row_marks::showFever(row);
+    }
+}
+
+// --- Counts ---
+
+std::size_t LogFieldTools::shownAnimals() const {
+    return isFiltered() ? shownAnimals_.animals() : repeats_.animals();
+}
+
+std::string LogFieldTools::countsText() const {
+    const std::size_t reads = list_ != nullptr ? list_->getShownRowCount() : 0;
+    return log_texts::withValues(log_texts::text("LogCounts"),
+                                 {grouped(shownAnimals()), grouped(reads)});
+}
+
+void LogFieldTools::updateCounts() {
+    if (counts_ == nullptr) {
+        return;
+    }
+    const bool any = list_ != nullptr && list_->getTagItemCount() > 0;
+    counts_->setVisible(any);
+    if (any) {
+        counts_->setString(countsText());
+    }
+}
+
+void LogFieldTools::updateNoMatch() {
+    if (noMatch_ != nullptr) {
+        noMatch_->setVisible(isFiltered() && list_ != nullptr && list_->getTagItemCount() > 0 &&
+                             list_->getShownRowCount() == 0);
+    }
+}
+
+// --- Search and filters ---
+
+FilterContext LogFieldTools::context() const {
+    FilterContext context;
+    if (today_) {
+        context.today = today_();
+    } else {
+        const engine::LocalTime now = engine::getLocalTime();
+        context.today = read_time::daysOf(now.year, now.month, now.day);
+    }
+    return context;
+}
+
+bool LogFieldTools::isFiltered() const {
+    // The filter, not the list's index: removing rows ends the index, and
+    // the filter then finds its rows again.
+    return list_ != nullptr && filter_.isActive();
+}
+
+void LogFieldTools::openFilter() {
+    if (filterOpen_ || list_ == nullptr || filterBar_ == nullptr) {
+        return;
+    }
+    filterOpen_ = true;
+    placeBeforeFilter_ = list_->getInnerContainerPosition();
+    // The bar takes the top of the list's room; the list keeps its place
+    // at the bottom of the page.
+    const engine::Size size = list_->getContentSize();
+    listHeight_ = size.height;
+    list_->setContentSize({size.width, std::max(0.0f, size.height - kFilterBarHeight)});
+    filterBar_->setPosition(list_->getPosition().x,
+                            list_->getPosition().y + list_->getContentSize().height);
+    filterBar_->setVisible(true);
+    movePill(-kFilterBarHeight);
+    LanguageCsvReader::getInstance()->resetLanguageInsert(filterBar_);
+    updateChips();
+    if (searchField_ != nullptr) {
+        searchField_->setPlaceHolder(log_texts::text("SearchPlaceholder"));
+    }
+}
+
+void LogFieldTools::closeFilter() {
+    if (!filterOpen_ || list_ == nullptr) {
+        return;
+    }
+    filterOpen_ = false;
+    if (searchField_ != nullptr) {
+        if (searchField_->isEditing()) {
+            searchField_->endEditing();
+        }
+        searchField_->setText("");
+    }
+    filterBar_->setVisible(false);
+    movePill(kFilterBarHeight);
+    filter_ = LogFilter{};
+    list_->setContentSize({list_->getContentSize().width, listHeight_});
+    list_->showAllRows();
+    if (!list_->isShowingSubset()) {
+        list_->resetInnerS();
+    }
+    // Back where the whole log was: rows only ever arrive on top, so the
+    // same offset shows the same rows.
+    list_->stopAutoScroll();
+    const float viewHeight = list_->getContentSize().height;
+    const float contentHeight = list_->getInnerContainerSize().height;
+    const float lowest = std::min(0.0f, viewHeight - contentHeight);
+    list_->setInnerContainerPosition({0, std::clamp(placeBeforeFilter_.y, lowest, 0.0f)});
+    shownAnimals_.clear();
+    updateChips();
+    updateCounts();
+    updateNoMatch();
+}
+
+void LogFieldTools::setFilter(const LogFilter& filter) {
+    if (list_ == nullptr) {
+        return;
+    }
+    if (!filter.isActive()) {
+        filter_ = filter;
+        if (list_->isShowingSubset()) {
+            list_->showAllRows();
+        }
+        shownAnimals_.clear();
+    } else if (filter == filter_ && list_->isShowingSubset()) {
+        return;
+    } else {
+        applyFilter(filter);
+    }
+    updateChips();
+    updateCounts();
+    updateNoMatch();
+}
+
+void LogFieldTools::applyFilter(const LogFilter& filter) {
+    const FilterContext now = context();
+    // Another digit typed: only the rows shown so far can still match.
+    std::vector<std::uint32_t> rows =
+        list_->isShowingSubset() && filter.narrows(filter_)
+            ? narrowRows(list_->getTagItems(), list_->getShownRows(), filter, now)
+            : filterRows(list_->getTagItems(), filter, now);
+    filter_ = filter;
+    shownAnimals_.clear();
+    for (const std::uint32_t index : rows) {
+        shownAnimals_.add(list_->getTagItems()[index].tag);
+    }
+    list_->setShownRows(std::move(rows));
+}
+
+std::vector<TagData> LogFieldTools::shownTags() const {
+    std::vector<TagData> tags;
+    if (list_ == nullptr) {
+        return tags;
+    }
+    tags.reserve(list_->getShownRowCount());
+    for (std::size_t i = 0; i < list_->getShownRowCount(); ++i) {
+        tags.push_back(list_->getTagItems()[list_->shownRowAt(i)].tag);
+    }
+    return tags;
+}
+
+void LogFieldTools::toggleKind(bool LogFilter::*kind) {
+    LogFilter next = filter_;
+    next.*kind = !(next.*kind);
+    setFilter(next);
+}
+
+void LogFieldTools::togglePeriod(LogFilter::Period period) {
+    LogFilter next = filter_;
+    next.period = next.period == period ? LogFilter::Period::All : period;
+    setFilter(next);
+}
+
+void LogFieldTools::updateChips() {
+    if (filterBar_ == nullptr) {
+        return;
+    }
+    setChip(filterBar_, "Chip_FDXA", filter_.fdxA);
+    setChip(filterBar_, "Chip_FDXB", filter_.fdxB);
+    setChip(filterBar_, "Chip_Temperature", filter_.withTemperature);
+    setChip(filterBar_, "Chip_Today", filter_.period == LogFilter::Period::Today);
+    setChip(filterBar_, "Chip_SevenDays", filter_.period == LogFilter::Period::SevenDays);
+    if (auto* search = dynamic_cast<engine::Button*>(searchButton_)) {
+        search->setBright(true);
+    }
+}
+
+void LogFieldTools::editBoxTextChanged(engine::EditBox* box, const std::string& text) {
+    const std::string digits = searchDigits(text);
+    if (digits != text && box != nullptr) {
+        box->setText(digits);
+    }
+    LogFilter next = filter_;
+    next.digits = digits;
+    setFilter(next);
+}
+
+void LogFieldTools::editBoxReturn(engine::EditBox* box) {
+    if (box != nullptr) {
+        box->endEditing();
+    }
+}
+
+void LogFieldTools::movePill(float dy) const {
+    // The "new" pill sits at the top of the list, below the bar while it is open.
+    if (page_ == nullptr) {
+        return;
+    }
+    for (engine::Node* child : page_->getChildren()) {
+        if (dynamic_cast<NewRowsPill*>(child) != nullptr) {
+            child->setPositionY(child->getPositionY() + dy);
+        }
+    }
+}
+
+// --- Alerts ---
+
+void LogFieldTools::alert(const std::string& text) {
+    lastAlert_ = text;
+    alert_signal::signal();
+    Toast::show(text);
+    if (alertBack_) {
+        alertBack_(text);
+    }
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "protocol/tag_data.h"
+#include "views/tag_item.h"
+
+// Repeated reads of one animal: which read of the log is the second, third,
+// ... read of its tag within a time window, and when the first one was.
+// Built in the same pass that gives the log its rows and kept up by every
+// live tag, each step O(1).
+
+enum class RepeatMode { EveryRead = 0, Mark = 1, Alert = 2 };
+enum class RepeatWindow { FiveMinutes = 0, ThirtyMinutes = 1, OneHour = 2, SameDay = 3 };
+
+// What the log knows of one read: the count is 1 for the first read of the
+// tag in its window, 2 for the one after, and so on; `firstAt` is the first
+// read's time (seconds from 2000-01-01 on the scanner's clock).
+struct ReadMark {
+    std::uint32_t firstAt = 0;
+    std::uint32_t count = 1;
+    bool isRepeat() const { return count > 1; }
+};
+
+// Tag number → the first read of its current window and the reads since.
+// Open addressing in one flat array of 16-byte slots, kept between 55 % and
+// 87 % full, so a distinct animal costs at most 32 bytes.
+class RepeatMap {
+  public:
+    explicit RepeatMap(RepeatWindow window = RepeatWindow::FiveMinutes) : window_(window) {}
+
+    // Counts a read and tells which read of its window it is.
+    ReadMark add(const TagData& tag);
+    void clear();
+    void reserve(std::size_t animals);
+
+    std::size_t animals() const { return used_; }
+    std::size_t bytesUsed() const { return slots_.capacity() * sizeof(Slot); }
+    RepeatWindow window() const { return window_; }
+
+  private:
+    struct Slot {
+        std::uint64_t number = 0;
+        std::uint32_t firstAt = 0;
+        std::uint16_t count = 0;  // 0: empty slot; saturates
+        std::uint8_t length = 0;
+        std::uint8_t spare = 0;
+    };
+    static_assert(sizeof(Slot) == 16);
+
+    Slot& slotFor(std::uint64_t number, std::uint8_t length);
+    void grow(std::size_t capacity);
+    bool sameWindow(std::uint32_t first, std::uint32_t now) const;
+
+    RepeatWindow window_;
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
+// The marks of every row of the log, in row order, and the map behind them.
+class RepeatReads {
+  public:
+    void setWindow(RepeatWindow window);
+    RepeatWindow window() const { return map_.window(); }
+
+    // A row added at the end of the log.
+    const ReadMark& addRow(const TagData& tag);
+    // Forgets everything and counts the rows again (after rows were deleted,
+    // or the window changed).
+    void rebuild(std::span<const TagItem> rows);
+    void reserve(std::size_t rows);
+    void clear();
+
+    // The mark of row `index`, or a first read when there is none.
+    ReadMark markOf(std::size_t index) const;
+    std::size_t animals() const { return map_.animals(); }
+    std::size_t reads() const { return marks_.size(); }
+    std::size_t bytesUsed() const {
+        return map_.bytesUsed() + marks_.capacity() * sizeof(ReadMark);
+    }
+
+  private:
+    RepeatMap map_;
+    std::vector<ReadMark> marks_;
+};
+
+// "2nd", "3rd", ... is language work: the texts take the count as a number.
+namespace repeat_text {
+// "08:12" of a time in seconds from 2000-01-01.
+std::string clockOf(std::uint32_t seconds);
+}  // namespace repeat_text

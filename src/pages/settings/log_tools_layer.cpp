@@ -1,0 +1,133 @@
+#include "pages/settings/log_tools_layer.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/string_format.h"
+#include "engine/widgets/scroll_view.h"
+#include "engine/widgets/text.h"
+#include "engine/widgets/widget.h"
+#include "pages/log/log_field_tools.h"
+#include "pages/log/log_layer.h"
+#include "views/my_scroll_view.h"
+#include "views/row_items.h"
+
+namespace {
+
+constexpr float kRowHeight = 100.0f;
+constexpr float kListMargin = 10.0f;
+
+const char* const kModeRows[] = {"Repeat_Every", "Repeat_Mark", "Repeat_Alert"};
+const char* const kWindowRows[] = {"Window_5", "Window_30", "Window_60", "Window_Day"};
+
+void markChosen(engine::Node* list, const char* rowName, bool chosen) {
+    engine::Node* row = list->getChildByName(rowName);
+    if (auto* mark = row ? dynamic_cast<engine::Widget*>(row->getChildByName("Btn")) : nullptr) {
+        // The chosen row's mark is the dimmed one, as on the language page.
+        mark->setBright(!chosen);
+    }
+}
+
+void onClick(engine::Node* list, const char* rowName, std::function<void()> action) {
+    if (auto* row = dynamic_cast<ItemsNode*>(list->getChildByName(rowName))) {
+        row->setBtnBack([action = std::move(action)](engine::Node* /*sender*/) { action(); });
+    }
+}
+
+}  // namespace
+
+engine::ScrollView* LogToolsLayer::list() const {
+    return dynamic_cast<engine::ScrollView*>(getChildByName("ScrollView_1"));
+}
+
+void LogToolsLayer::initCsbNode() {
+    RFLayer::initCsbNode();
+    settings_ = LogToolsSettings::load();
+    engine::ScrollView* rows = list();
+    if (rows == nullptr) {
+        return;
+    }
+    MyScrollView::resetSize(rows);
+    MyScrollView::setAllSwallowTouches(rows, false);
+    MyScrollView::resetPosWithItemHeight(rows, kRowHeight, kListMargin);
+    for (engine::Node* child : rows->getChildren()) {
+        if (auto* select = dynamic_cast<SelectBtn*>(child)) {
+            select->initCsbNode();
+        } else if (auto* toggle = dynamic_cast<EnableBtn*>(child)) {
+            toggle->initCsbNode();
+        }
+    }
+
+    for (int mode = 0; mode < 3; ++mode) {
+        onClick(rows, kModeRows[mode], [this, mode] {
+            LogToolsSettings next = settings_;
+            next.repeatMode = static_cast<RepeatMode>(mode);
+            change(next);
+        });
+    }
+    for (int window = 0; window < 4; ++window) {
+        onClick(rows, kWindowRows[window], [this, window] {
+            LogToolsSettings next = settings_;
+            next.repeatWindow = static_cast<RepeatWindow>(window);
+            change(next);
+        });
+    }
+    onClick(rows, "Fever_Alert", [this] {
+        LogToolsSettings next = settings_;
+        next.feverAlert = !next.feverAlert;
+        change(next);
+    });
+    if (engine::Node* threshold = rows->getChildByName("Fever_Threshold")) {
+        const struct {
+            const char* name;
+            int step;
+        } steps[] = {{"Step_Down", -kThresholdStep}, {"Step_Up", kThresholdStep}};
+        for (const auto& entry : steps) {
+            if (auto* button = dynamic_cast<ItemsNode*>(threshold->getChildByName(entry.name))) {
+                button->setBtnBack([this, step = entry.step](engine::Node* /*sender*/) {
+                    LogToolsSettings next = settings_;
+                    next.feverTenthsC =
+                        std::clamp(next.feverTenthsC + step, LogToolsSettings::kLowestFeverTenthsC,
+                                   LogToolsSettings::kHighestFeverTenthsC);
+                    change(next);
+                });
+            }
+        }
+    }
+    showSettings();
+}
+
+void LogToolsLayer::change(const LogToolsSettings& settings) {
+    settings_ = settings;
+    settings_.save();
+    showSettings();
+    if (LogFieldTools* tools = LOGLayer::getInstance()->getFieldTools()) {
+        tools->reloadSettings();
+    }
+}
+
+void LogToolsLayer::showSettings() {
+    engine::ScrollView* rows = list();
+    if (rows == nullptr) {
+        return;
+    }
+    for (int mode = 0; mode < 3; ++mode) {
+        markChosen(rows, kModeRows[mode], static_cast<int>(settings_.repeatMode) == mode);
+    }
+    for (int window = 0; window < 4; ++window) {
+        markChosen(rows, kWindowRows[window], static_cast<int>(settings_.repeatWindow) == window);
+    }
+    if (engine::Node* row = rows->getChildByName("Fever_Alert")) {
+        if (auto* toggle = dynamic_cast<engine::Widget*>(row->getChildByName("Btn"))) {
+            toggle->setBright(settings_.feverAlert);
+        }
+    }
+    if (engine::Node* row = rows->getChildByName("Fever_Threshold")) {
+        if (auto* value = dynamic_cast<engine::Text*>(row->getChildByName("Text_FeverValue"))) {
+            value->setString(engine::formatString(
+                "%.1f \u00b0C\n%.1f \u00b0F",
+                static_cast<double>(fever::thresholdIn(settings_.feverTenthsC, 0)),
+                static_cast<double>(fever::thresholdIn(settings_.feverTenthsC, 1))));
+        }
+    }
+}

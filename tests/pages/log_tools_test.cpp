@@ -1,0 +1,506 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/layout_root.h"
+#include "app/main_scene.h"
+#include "engine/file_utils.h"
+#include "engine/java/inprocess_host.h"
+#include "engine/settings_store.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/edit_box.h"
+#include "engine/widgets/text.h"
+#include "link/frame_codec.h"
+#include "pages/log/alert_signal.h"
+#include "pages/log/log_field_tools.h"
+#include "pages/log/log_filter.h"
+#include "pages/log/log_layer.h"
+#include "pages/log/log_tools_settings.h"
+#include "pages/log/read_time.h"
+#include "pages/log/repeat_reads.h"
+#include "pages/log/stored_log.h"
+#include "pages/memory/csv_export.h"
+#include "pages/support/page_fixture.h"
+#include "views/log_item.h"
+#include "views/my_scroll_view.h"
+#include "views/toast.h"
+
+namespace {
+
+using page_test::PageTest;
+
+struct At {
+    int day;
+    int hour;
+    int minute;
+};
+
+TagData tagAt(int number, At at, int type = 1) {
+    TagData tag;
+    tag.tagType = type;
+    tag.year = 24;
+    tag.month = 5;
+    tag.day = at.day;
+    tag.hour = at.hour;
+    tag.minute = at.minute;
+    tag.number[4] = static_cast<unsigned char>(number >> 8);
+    tag.number[5] = static_cast<unsigned char>(number);
+    tag.numberLength = 6;
+    tag.temperatureUnit = type == 2 ? 0 : -1;
+    tag.temperature = type == 2 ? 38.0f : 999.0f;
+    tag.recordNumber = number;
+    return tag;
+}
+
+std::vector<unsigned char> imageOf(const std::vector<TagData>& tags) {
+    std::vector<unsigned char> bytes(tags.size() * sizeof(TagData));
+    if (!tags.empty()) {
+        std::memcpy(bytes.data(), tags.data(), bytes.size());
+    }
+    return bytes;
+}
+
+std::vector<unsigned char> storedBytes() {
+    return engine::SettingsStore::getInstance()->getDataForKey(stored_log::kKey);
+}
+
+std::vector<TagItem> rowsOf(const std::vector<TagData>& tags) {
+    std::vector<TagItem> rows;
+    for (const TagData& tag : tags) {
+        rows.push_back(TagItem{tag, {720, 212}, nullptr, false, false, true});
+    }
+    return rows;
+}
+
+// --- Repeated reads, without a page ---
+
+TEST(RepeatReads, WindowAndReadTimesGiveCountsAndFirstTimes) {
+    struct Case {
+        RepeatWindow window;
+        std::vector<At> reads;  // all of one tag
+        std::vector<unsigned> counts;
+        std::vector<int> firstMinute;  // minute of day of the first read of each read's window
+    };
+    const Case cases[] = {
+        // 5 min: a read 4 min after the first is a repeat; 5 min after starts anew.
+        {RepeatWindow::FiveMinutes,
+         {{17, 8, 12}, {17, 8, 16}, {17, 8, 17}},
+         {1, 2, 1},
+         {8 * 60 + 12, 8 * 60 + 12, 8 * 60 + 17}},
+        {RepeatWindow::ThirtyMinutes,
+         {{17, 8, 12}, {17, 8, 16}, {17, 8, 41}, {17, 8, 42}},
+         {1, 2, 3, 1},
+         {492, 492, 492, 522}},
+        {RepeatWindow::OneHour, {{17, 8, 0}, {17, 8, 59}, {17, 9, 0}}, {1, 2, 1}, {480, 480, 540}},
+        // The same day: midnight starts a new count.
+        {RepeatWindow::SameDay, {{17, 0, 1}, {17, 23, 59}, {18, 0, 0}}, {1, 2, 1}, {1, 1, 0}},
+        // A clock set back is never counted backwards.
+        {RepeatWindow::OneHour,
+         {{17, 9, 30}, {17, 9, 10}, {17, 9, 20}},
+         {1, 1, 2},
+         {570, 550, 550}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "window " << static_cast<int>(c.window));
+        RepeatReads repeats;
+        repeats.setWindow(c.window);
+        for (std::size_t i = 0; i < c.reads.size(); ++i) {
+            const ReadMark mark = repeats.addRow(tagAt(7, c.reads[i]));
+            EXPECT_EQ(mark.count, c.counts[i]) << "read " << i;
+            EXPECT_EQ(static_cast<int>(mark.firstAt % 86400 / 60), c.firstMinute[i])
+                << "read " << i;
+        }
+        EXPECT_EQ(repeats.animals(), 1u);
+        EXPECT_EQ(repeats.reads(), c.reads.size());
+    }
+}
+
+TEST(RepeatReads, AnimalsAreTheirNumbersOnlyAndStayWithinTheirMemory) {
+    RepeatReads repeats;
+    repeats.setWindow(RepeatWindow::SameDay);
+    // The same number bytes with another length, and bytes past the length,
+    // are another animal and the same animal respectively.
+    TagData a = tagAt(1, {17, 8, 0});
+    TagData b = a;
+    b.numberLength = 5;
+    TagData c = a;
+    c.number[6] = 0xFF;  // beyond the six bytes in use
+    EXPECT_EQ(repeats.addRow(a).count, 1u);
+    EXPECT_EQ(repeats.addRow(b).count, 1u);
+    EXPECT_EQ(repeats.addRow(c).count, 2u);
+    EXPECT_EQ(repeats.animals(), 2u);
+
+    RepeatMap map(RepeatWindow::SameDay);
+    for (int n = 0; n < 100000; ++n) {
+        TagData tag = tagAt(0, {17, 8, 0});
+        std::memcpy(tag.number, &n, sizeof n);
+        map.add(tag);
+        if (n % 997 == 0 || n == 99999) {
+            ASSERT_LE(map.bytesUsed(), 32u * map.animals() + 64u * 16u) << n;
+        }
+    }
+    EXPECT_EQ(map.animals(), 100000u);
+    EXPECT_LE(map.bytesUsed(), 32u * map.animals());
+}
+
+// --- Filters, without a page ---
+
+TEST(LogFilter, DigitsKindsTimesAndWindowsCombine) {
+    // Rows: number, day, type.
+    const std::vector<TagData> tags = {
+        tagAt(0x1234, {17, 8, 0}, 1),   // 0: FDX-B, today
+        tagAt(0x1299, {16, 8, 0}, 2),   // 1: FDX-B with temperature, yesterday
+        tagAt(0x5612, {10, 8, 0}, 3),   // 2: FDX-A, a week ago
+        tagAt(0x3412, {17, 9, 30}, 3),  // 3: FDX-A, today
+    };
+    const std::vector<TagItem> rows = rowsOf(tags);
+    const FilterContext today{read_time::daysOf(2024, 5, 17)};
+    auto with = [](auto change) {
+        LogFilter filter;
+        change(filter);
+        return filter;
+    };
+    const struct {
+        const char* what;
+        LogFilter filter;
+        std::vector<std::uint32_t> shown;
+    } cases[] = {
+        {"nothing", LogFilter{}, {0, 1, 2, 3}},
+        {"digits anywhere", with([](LogFilter& f) { f.digits = "12"; }), {0, 1, 2, 3}},
+        {"digits", with([](LogFilter& f) { f.digits = searchDigits("1234"); }), {0}},
+        {"hex typed small", with([](LogFilter& f) { f.digits = searchDigits("34 1-2"); }), {3}},
+        {"FDX-A", with([](LogFilter& f) { f.fdxA = true; }), {2, 3}},
+        {"FDX-B", with([](LogFilter& f) { f.fdxB = true; }), {0, 1}},
+        {"temperature", with([](LogFilter& f) { f.withTemperature = true; }), {1}},
+        {"FDX-A or temperature",
+         with([](LogFilter& f) { f.fdxA = f.withTemperature = true; }),
+         {1, 2, 3}},
+        {"today", with([](LogFilter& f) { f.period = LogFilter::Period::Today; }), {0, 3}},
+        {"7 days", with([](LogFilter& f) { f.period = LogFilter::Period::SevenDays; }), {0, 1, 3}},
+        {"a window",
+         with([](LogFilter& f) {
+             f.hasWindow = true;
+             f.windowFrom = read_time::secondsOf(tagAt(0, {17, 8, 0}));
+             f.windowTo = read_time::secondsOf(tagAt(0, {17, 9, 30}));
+         }),
+         {0}},
+        {"combined",
+         with([](LogFilter& f) {
+             f.digits = "12";
+             f.fdxA = true;
+             f.period = LogFilter::Period::Today;
+         }),
+         {3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(filterRows(rows, c.filter, today), c.shown);
+    }
+
+    // Narrowing a result gives what a fresh filter gives.
+    LogFilter wide;
+    wide.digits = "12";
+    LogFilter narrow = wide;
+    narrow.digits = "123";
+    ASSERT_TRUE(narrow.narrows(wide));
+    EXPECT_FALSE(wide.narrows(narrow));
+    EXPECT_EQ(narrowRows(rows, filterRows(rows, wide, today), narrow, today),
+              filterRows(rows, narrow, today));
+}
+
+// --- Fever ---
+
+TEST(Fever, ThresholdInCelsiusAndFahrenheitAtAndJustBelow) {
+    struct Case {
+        float temperature;
+        int unit;
+        bool fever;
+    };
+    // 39.5 °C is 103.1 °F.
+    const Case cases[] = {{39.5f, 0, true},  {39.4f, 0, false},  {41.0f, 0, true},
+                          {103.1f, 1, true}, {103.0f, 1, false}, {39.5f, -1, true},
+                          {999.0f, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.temperature << " unit " << c.unit);
+        TagData tag = tagAt(1, {17, 8, 0}, 2);
+        tag.temperature = c.temperature;
+        tag.temperatureUnit = c.unit;
+        EXPECT_EQ(fever::isFever(tag, 395), c.fever);
+    }
+    TagData withoutSensor = tagAt(1, {17, 8, 0}, 1);
+    withoutSensor.temperature = 40.0f;
+    EXPECT_FALSE(fever::isFever(withoutSensor, 395));
+    EXPECT_FLOAT_EQ(fever::thresholdIn(395, 1), 103.1f);
+}
+
+// --- On the log page ---
+
+class LogTools : public PageTest {
+  protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        engine::java::inprocess::hostClass(alert_signal::kClass)
+            .staticMethod(alert_signal::kMethod, alert_signal::kSignature,
+                          [this](const std::vector<engine::java::Value>& /*args*/) {
+                              ++signals;
+                              return engine::java::Value{};
+                          });
+    }
+
+    void TearDown() override {
+        engine::java::inprocess::hostClass(alert_signal::kClass)
+            .remove(alert_signal::kMethod, alert_signal::kSignature);
+        LogToolsSettings{}.save();
+        LOGLayer::getInstance()->listenForLiveTags();
+        PageTest::TearDown();
+    }
+
+    LOGLayer* startPage(const std::vector<TagData>& stored, const LogToolsSettings& settings) {
+        EXPECT_TRUE(settings.save());
+        const std::vector<unsigned char> bytes = imageOf(stored);
+        EXPECT_TRUE(engine::SettingsStore::getInstance()->setDataForKey(
+            stored_log::kKey, bytes.data(), bytes.size()));
+        auto* page = loadLayoutRoot<LOGLayer>(LOGLayer::kLayoutFile);
+        EXPECT_NE(page, nullptr);
+        if (page != nullptr) {
+            mainScene()->replaceLayer(page);
+            page->getFieldTools()->setToday([] { return read_time::daysOf(2024, 5, 17); });
+        }
+        tick(0);
+        tick(0);
+        return page;
+    }
+
+    static LOGItem* shownRow(const MyScrollView* list, int rowNumber) {
+        for (engine::Node* node : list->getChildren()) {
+            auto* row = dynamic_cast<LOGItem*>(node);
+            if (row != nullptr && row->getTagData().rowNumber == rowNumber) {
+                return row;
+            }
+        }
+        return nullptr;
+    }
+
+    static bool visible(engine::Node* row, const char* name) {
+        engine::Node* node = row != nullptr ? row->getChildByName(name) : nullptr;
+        return node != nullptr && node->isVisible();
+    }
+
+    static std::string label(engine::Node* parent, const std::string& path) {
+        auto* text = dynamic_cast<engine::Text*>(child(parent, path));
+        return text != nullptr ? text->getString() : "<none>";
+    }
+
+    static LogToolsSettings marking(RepeatMode mode = RepeatMode::Mark) {
+        LogToolsSettings settings;
+        settings.repeatMode = mode;
+        settings.repeatWindow = RepeatWindow::ThirtyMinutes;
+        return settings;
+    }
+
+    int signals = 0;
+};
+
+TEST_F(LogTools, MarkedRepeatsShowTheirBadgeAndTheHeaderCountsAnimals) {
+    const std::vector<TagData> stored = {tagAt(5, {17, 8, 12}), tagAt(6, {17, 8, 13}),
+                                         tagAt(5, {17, 8, 20})};
+    LOGLayer* page = startPage(stored, marking());
+    ASSERT_NE(page, nullptr);
+    LOGItem* first = shownRow(page->getList(), 1);
+    LOGItem* repeat = shownRow(page->getList(), 3);
+    ASSERT_NE(repeat, nullptr);
+    EXPECT_FALSE(visible(first, "Badge_repeat"));
+    EXPECT_TRUE(visible(repeat, "Badge_repeat"));
+    EXPECT_EQ(label(repeat, "Badge_repeat/Text_repeat"), "2\u00d7");
+    EXPECT_EQ(label(repeat, "Text_firstAt"), "first at 08:12");
+    EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "2 animals\n3 reads");
+
+    // Showing every read: no badge, the counts stay.
+    LogToolsSettings every = marking(RepeatMode::EveryRead);
+    every.save();
+    page->getFieldTools()->reloadSettings();
+    tick(0);
+    EXPECT_FALSE(visible(shownRow(page->getList(), 3), "Badge_repeat"));
+    EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "2 animals\n3 reads");
+}
+
+TEST_F(LogTools, AlertOnARepeatSignalsAndCountsOnAcrossARestart) {
+    // Two reads of the simulated scanner's tag 123456 are stored (as the
+    // app stored them: the first live read tells its record); the app
+    // starts again and reads it once more.
+    readLive(record(0, 0));
+    const TagData sent = LOGLayer::getInstance()->getList()->getTagItems().back().tag;
+    std::vector<TagData> stored = {sent, sent};
+    stored[1].minute = 1;
+    LOGLayer* page = startPage(stored, marking(RepeatMode::Alert));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getFieldTools()->repeats().markOf(1).count, 2u);
+
+    signals = 0;
+    readLive(record(2, 0));
+    EXPECT_EQ(page->getFieldTools()->repeats().markOf(2).count, 3u);
+    EXPECT_EQ(page->getFieldTools()->lastAlert(), "Already read at 13:00 \u00b7 read 3 times");
+    EXPECT_EQ(signals, 1);
+    const Toast* toast = Toast::shownOver(mainScene());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->getText(), "Already read at 13:00 \u00b7 read 3 times");
+    // Another animal is no alert.
+    readLive(record(2, 5, 777));
+    EXPECT_EQ(signals, 1);
+    EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "2 animals\n4 reads");
+}
+
+TEST_F(LogTools, FeverReadsAreHighlightedAndAlertWhileTheAlertIsOn) {
+    TagData hot = tagAt(1, {17, 8, 0}, 2);
+    hot.temperature = 39.5f;
+    TagData warm = tagAt(2, {17, 8, 1}, 2);
+    warm.temperature = 39.4f;
+    LogToolsSettings settings;
+    settings.feverAlert = true;
+    LOGLayer* page = startPage({hot, warm}, settings);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(visible(shownRow(page->getList(), 1), "Mark_fever"));
+    EXPECT_TRUE(visible(shownRow(page->getList(), 1), "bg_fever"));
+    EXPECT_FALSE(visible(shownRow(page->getList(), 2), "Mark_fever"));
+
+    // Live reads: the sensor byte 0xFF is 51.9 °C (125.3 °F), 100 is 34.5 °C.
+    signals = 0;
+    readLive(sim::makeTagRecord(sim::kTypeFdxBWithTemperature, {24, 5, 17, 9, 0, 0}, 0, 42, 100));
+    EXPECT_EQ(signals, 0);
+    readLive(sim::makeTagRecord(sim::kTypeFdxBWithTemperature, {24, 5, 17, 9, 0, 1}, 0, 43, 0xFF));
+    EXPECT_EQ(signals, 1);
+    EXPECT_EQ(page->getFieldTools()->lastAlert().rfind("Fever: ", 0), 0u)
+        << page->getFieldTools()->lastAlert();
+
+    // Off: no mark.
+    LogToolsSettings{}.save();
+    page->getFieldTools()->reloadSettings();
+    tick(0);
+    EXPECT_FALSE(visible(shownRow(page->getList(), 1), "Mark_fever"));
+}
+
+class FilteredLog : public LogTools {
+  protected:
+    // Ten rows: numbers 0x100..0x109, every third FDX-A.
+    std::vector<TagData> tenRows() {
+        std::vector<TagData> tags;
+        for (int i = 0; i < 10; ++i) {
+            tags.push_back(tagAt(0x100 + i, {17, 8, i}, i % 3 == 0 ? 3 : 1));
+        }
+        return tags;
+    }
+};
+
+TEST_F(FilteredLog, DeleteOfAFilteredViewRemovesExactlyTheShownRows) {
+    const std::vector<TagData> stored = tenRows();
+    LOGLayer* page = startPage(stored, LogToolsSettings{});
+    ASSERT_NE(page, nullptr);
+    LogFieldTools* tools = page->getFieldTools();
+    tools->openFilter();
+    LogFilter fdxA;
+    fdxA.fdxA = true;
+    tools->setFilter(fdxA);
+    ASSERT_EQ(page->getList()->getShownRowCount(), 4u);  // rows 0, 3, 6, 9
+    EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "4 animals\n4 reads");
+    run(0.6f);
+
+    ASSERT_TRUE(click(child(page, "TOP/Btn_delete")));
+    ASSERT_TRUE(click(child(page, "TOP/Btn_All")));
+    ASSERT_TRUE(click(child(page, "TOP/Btn_delete")));
+    auto* confirmation = page->getChildByName("WARNNING_action");
+    ASSERT_NE(confirmation, nullptr);
+    ASSERT_TRUE(click(confirmation->getChildByName("Btn_Delete")));
+    run(1.0f);
+
+    std::vector<TagData> kept;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (i % 3 != 0) {
+            kept.push_back(stored[i]);
+        }
+    }
+    // The stored log afterwards: the unshown records, byte for byte but for
+    // their row numbers, which are 1 to 6 again.
+    const std::vector<unsigned char> after = storedBytes();
+    ASSERT_EQ(after.size(), kept.size() * 120);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        TagData expected = kept[i];
+        expected.rowNumber = static_cast<int>(i) + 1;
+        EXPECT_EQ(std::memcmp(after.data() + i * 120, &expected, 120), 0) << "record " << i;
+    }
+    // The filter goes on: nothing FDX-A is left.
+    EXPECT_EQ(page->getList()->getShownRowCount(), 0u);
+    EXPECT_TRUE(child(page, "Label_NoMatch")->isVisible());
+}
+
+TEST_F(FilteredLog, ExportOfAFilteredViewIsTheWholeExportOfItsRows) {
+    const std::vector<TagData> stored = tenRows();
+    LOGLayer* page = startPage(stored, LogToolsSettings{});
+    ASSERT_NE(page, nullptr);
+    LogFieldTools* tools = page->getFieldTools();
+    tools->openFilter();
+    LogFilter digits;
+    digits.digits = "0105";
+    tools->setFilter(digits);
+    ASSERT_EQ(page->getList()->getShownRowCount(), 1u);
+    shared.clear();
+    ASSERT_TRUE(click(child(page, "TOP/Btn_send")));
+    // The same choice of file as for the whole log.
+    ASSERT_NE(openMessage(), nullptr);
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportCsv")));
+
+    ASSERT_EQ(shared.size(), 1u);
+    std::vector<TagData> shownTags;
+    for (const TagItem& item : page->getList()->getTagItems()) {
+        if (item.tag.recordNumber == 0x105) {
+            shownTags.push_back(item.tag);
+        }
+    }
+    const std::vector<unsigned char> image = imageOf(shownTags);
+    EXPECT_EQ(engine::FileUtils::getInstance()->getStringFromFile(shared[0]),
+              csv_export::logText(csv_export::logHeader(), image.data(), image.size()));
+    // The stored log is untouched.
+    EXPECT_EQ(storedBytes().size(), stored.size() * 120);
+}
+
+TEST_F(FilteredLog, TypedDigitsNarrowAndClosingRestoresThePlace) {
+    std::vector<TagData> stored;
+    for (int i = 0; i < 40; ++i) {
+        stored.push_back(tagAt(0x200 + i, {17, 8, i}));
+    }
+    LOGLayer* page = startPage(stored, LogToolsSettings{});
+    ASSERT_NE(page, nullptr);
+    MyScrollView* list = page->getList();
+    run(1.0f);
+    list->stopAutoScroll();
+    list->setInnerContainerPosition({0, -3000});
+    tick(0);
+    const float before = list->getInnerContainerPosition().y;
+
+    LogFieldTools* tools = page->getFieldTools();
+    ASSERT_TRUE(click(child(page, "TOP/Btn_search")));
+    ASSERT_TRUE(tools->isFilterOpen());
+    auto* field =
+        dynamic_cast<engine::EditBox*>(child(page, "FilterBar/SearchFieldSlot/SearchField"));
+    ASSERT_NE(field, nullptr);
+    field->beginEditing();
+    field->typeText("2");
+    EXPECT_EQ(list->getShownRowCount(), 40u);
+    field->typeText("2");
+    EXPECT_EQ(list->getShownRowCount(), 8u);  // 0x220 to 0x227
+    field->typeText("5");
+    EXPECT_EQ(list->getShownRowCount(), 1u);
+    EXPECT_EQ(tools->filter().digits, "225");
+    run(0.5f);
+    ASSERT_EQ(list->getLiveRowCount(), 1u);
+
+    ASSERT_TRUE(click(child(page, "TOP/Btn_search")));
+    EXPECT_FALSE(tools->isFilterOpen());
+    EXPECT_FALSE(list->isShowingSubset());
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, before);
+    run(0.6f);
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, before);
+}
+
+}  // namespace
