@@ -54,46 +54,68 @@ bool LanguageCsvReader::isBrokenRow(int row) const {
     return row >= 0 && static_cast<std::size_t>(row) < brokenRows_.size() && brokenRows_[row];
 }
 
+namespace {
+
+bool quotesLeftOpen(const std::string& text) {
+    return std::count(text.begin(), text.end(), '"') % 2 != 0;
+}
+
+}  // namespace
+
 std::vector<std::string> LanguageCsvReader::checkRows() {
     const Table& loaded = getTable();
-    const bool quoteRanOver = std::any_of(loaded.begin(), loaded.end(), [](const Row& row) {
-        return std::any_of(row.begin(), row.end(), [](const std::string& cell) {
-            return cell.find('\n') != std::string::npos;
-        });
-    });
+    const std::size_t width = loaded.empty() ? 0 : loaded.front().size();
+    const bool wellFormed = std::all_of(loaded.begin() + (loaded.empty() ? 0 : 1), loaded.end(),
+                                        [width](const Row& row) { return row.size() == width; });
     std::vector<bool> openQuote(loaded.size(), false);
-    if (quoteRanOver) {
-        Table lines;
-        openQuote.clear();
-        const std::string path =
-            engine::FileUtils::getInstance()->fullPathForFilename(getFileName());
-        const std::string text = engine::FileUtils::getInstance()->getStringFromFile(path);
-        std::size_t start = 0;
-        while (start < text.size()) {
+    if (!wellFormed) {
+        // A quote left open runs over the rows after it. Read again line by
+        // line: lines join while a quote is open only when together they
+        // make one row of the header's width (a text of several lines).
+        std::vector<std::string> lines;
+        const std::string text = engine::FileUtils::getInstance()->getStringFromFile(
+            engine::FileUtils::getInstance()->fullPathForFilename(getFileName()));
+        for (std::size_t start = 0; start < text.size();) {
             std::size_t end = text.find('\n', start);
             if (end == std::string::npos) {
                 end = text.size();
             }
-            std::string line = text.substr(start, end - start);
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        constexpr std::size_t kMostLinesInOneText = 8;
+        Table rows;
+        openQuote.clear();
+        for (std::size_t i = 0; i < lines.size();) {
+            std::string joined = lines[i];
+            std::size_t last = i;
+            while (quotesLeftOpen(joined) && last + 1 < lines.size() &&
+                   last - i < kMostLinesInOneText) {
+                joined += "\n" + lines[++last];
+            }
+            Table parsed = parseText(joined, getFileSep());
+            if (!quotesLeftOpen(joined) && parsed.size() == 1 &&
+                (last == i || parsed.front().size() == width)) {
+                rows.push_back(std::move(parsed.front()));
+                openQuote.push_back(false);
+                i = last + 1;
+                continue;
+            }
+            // Closed where its line ends.
+            std::string line = lines[i];
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
             }
-            start = end + 1;
-            // The quote left open is closed at its line's end.
-            const bool open = std::count(line.begin(), line.end(), '"') % 2 != 0;
-            if (open) {
-                line += '"';
-            }
-            Table parsed = parseText(line, getFileSep());
-            lines.push_back(parsed.empty() ? Row{} : std::move(parsed.front()));
-            openQuote.push_back(open);
+            parsed = parseText(line + '"', getFileSep());
+            rows.push_back(parsed.empty() ? Row{} : std::move(parsed.front()));
+            openQuote.push_back(quotesLeftOpen(lines[i]));
+            ++i;
         }
-        replaceTable(std::move(lines));
+        replaceTable(std::move(rows));
     }
     const Table& table = getTable();
     brokenRows_.assign(table.size(), false);
     std::vector<std::string> messages;
-    const std::size_t width = table.empty() ? 0 : table.front().size();
     for (std::size_t row = 1; row < table.size(); ++row) {
         const bool shortRow = table[row].size() < width;
         if (!shortRow && !openQuote[row]) {
@@ -101,7 +123,7 @@ std::vector<std::string> LanguageCsvReader::checkRows() {
         }
         brokenRows_[row] = true;
         const std::string id = table[row].empty() ? std::string() : table[row][0];
-        messages.push_back("vantrel: language table line " + std::to_string(row + 1) + " (\"" + id +
+        messages.push_back("vantrel: language table row " + std::to_string(row) + " (\"" + id +
                            "\") " +
                            (openQuote[row] ? "leaves a quote open"
                                            : "has " + std::to_string(table[row].size()) + " of " +
