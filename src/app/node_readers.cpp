@@ -2,6 +2,7 @@
 
 #include "app/main_scene.h"
 #include "engine/layout/layout_loader.h"
+#include "pages/lists/list_check_layer.h"
 #include "pages/log/log_layer.h"
 #include "pages/memory/memory_scene.h"
 #include "pages/memory/memory_top.h"
@@ -47,6 +48,7 @@ void registerAppNodeReaders() {
         {"LanguageLayer", LanguageLayer::CsbReader::getInstance()},
         {"FAQLayer", FAQLayer::CsbReader::getInstance()},
         {"LogToolsLayer", LogToolsLayer::CsbReader::getInstance()},
+        {"ListCheckLayer", ListCheckLayer::CsbReader::getInstance()},
         {"WarnningView", WarnningView::CsbReader::getInstance()},
         {"DeleteWarnning", DeleteWarnning::CsbReader::getInstance()},
         {"ReaderInfos", ReaderInfos::CsbReader::getInstance()},

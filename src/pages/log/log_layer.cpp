@@ -26,6 +26,7 @@
 #include "views/my_scroll_view.h"
 #include "views/new_rows_pill.h"
 #include "views/view_helpers.h"
+#include "views/visual_id_label.h"
 #include "views/warnning_view.h"
 
 namespace {
@@ -66,6 +67,7 @@ void LOGLayer::initCsbNode() {
     list->setPosition(0, kListBottom);
     list->setOrder(1);
     addChild(list);
+    visual_id_label::followLists(this, list);
 
     emptyNotice = getChildByName("Label_EmptyLog");
     unreadableNotice = getChildByName(kUnreadableNotice);

@@ -78,6 +78,14 @@ ReaderInfos::~ReaderInfos() {
     }
 }
 
+void ReaderInfos::reset() {
+    unschedule(kStopLoadingKey);
+    hasRequestedInfos = false;
+    isLoading = false;
+    isScrolled = false;
+    touchStart = engine::Vec2{};
+}
+
 void ReaderInfos::initCsbNode() {
     RFLayer::initCsbNode();
 
