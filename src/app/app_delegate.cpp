@@ -11,6 +11,7 @@
 #include "link/ble_handler.h"
 #include "link/public_ref.h"
 #include "pages/log/log_layer.h"
+#include "pages/log/stored_log.h"
 #include "pages/memory/csv_export.h"
 #include "pages/reader/reader_layer.h"
 #include "protocol/tag_data.h"
@@ -18,7 +19,7 @@
 bool AppDelegate::onLaunch() {
     // Before anything opens the store: should its file be damaged, the log
     // keeps its whole records.
-    engine::SettingsStore::setRecordSizeForKey(csv_export::kStoredLogKey, sizeof(TagData));
+    stored_log::registerWithStore();
     layout_health::reportBrokenLayouts();
 
     // The drawing surface and its window belong to the host, which makes
