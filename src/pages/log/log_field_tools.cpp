@@ -100,6 +100,9 @@ void LogFieldTools::attach(engine::Node* page, MyScrollView* list) {
             if (filterOpen_) {
                 closeFilter();
             } else {
+                if (beforeFilter_) {
+                    beforeFilter_();
+                }
                 openFilter();
             }
         });
