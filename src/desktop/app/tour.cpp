@@ -16,6 +16,7 @@
 #include "desktop/app/tour_lists.h"
 #include "desktop/sdl/sdl_host.h"
 #include "engine/director.h"
+#include "engine/local_time.h"
 #include "engine/log/log.h"
 #include "engine/node.h"
 #include "engine/scene.h"
@@ -23,7 +24,6 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
 #include "engine/widgets/widget.h"
-#include "engine/local_time.h"
 #include "protocol/command_codes.h"
 #include "sim/tag_record.h"
 
@@ -395,8 +395,7 @@ std::vector<Step> steps() {
              }
              return t.expect("toast_notice");
          }},
-        {"log-repeat-marked",
-         [](TourDriver& t) { return t.wait(3.0f), t.expect("Badge_repeat"); }},
+        {"log-repeat-marked", [](TourDriver& t) { return t.wait(3.0f), t.expect("Badge_repeat"); }},
         {"log-fever-read",
          [](TourDriver& t) {
              // The sensor byte 0xFF reads about 51.9 °C.
@@ -412,6 +411,17 @@ std::vector<Step> steps() {
          }},
         {"log-filter-chips",
          [](TourDriver& t) { return t.click("Chip_Temperature") && (t.wait(0.6f), true); }},
+        {"scanners-disconnected-toast",
+         [](TourDriver& t) {
+             // Disconnected on purpose: a short notice, no warning.
+             return t.tab("Btn_Reader") && t.click("Btn_Connect") && (t.wait(0.5f), true) &&
+                    t.expect("toast_notice");
+         }},
+        {"scanners-connecting",
+         [](TourDriver& t) {
+             t.wait(3.0f);
+             return t.click("ReaderBoard") && t.expect("img_Connecting");
+         }},
     };
 }
 
