@@ -32,6 +32,18 @@
 
 namespace {
 
+// The information page's busy flag, shared with it; no page (its layout
+// could not be loaded) is never busy.
+bool infoPageLoading() {
+    const ReaderInfos* infos = ReaderInfos::getInstance();
+    return infos != nullptr && infos->isLoading;
+}
+void setInfoPageLoading(bool loading) {
+    if (ReaderInfos* infos = ReaderInfos::getInstance()) {
+        infos->isLoading = loading;
+    }
+}
+
 constexpr const char* kProgressLabel = "Text_Progress";
 constexpr const char* kTitleLabel = "Title_Memory";
 
@@ -73,7 +85,7 @@ void MemoryScene::initCsbNode() {
 void MemoryScene::onEnter() {
     RFLayer::onEnter();
     scannerId = BLEHandler::getInstance()->getConnectedUUID();
-    if (!scannerId.empty() && !ReaderInfos::getInstance()->isLoading) {
+    if (!scannerId.empty() && !infoPageLoading()) {
         getTags();
     }
 }
@@ -98,7 +110,7 @@ void MemoryScene::getTags() {
     // Set before sending: a request refused at once fails inside the send.
     counting = true;
     caughtUp = false;
-    ReaderInfos::getInstance()->isLoading = true;
+    setInfoPageLoading(true);
     BLEReceiver* receiver = BLEReceiver::getInstance();
     receiver->setGetTagNumBack([this](int count) { onTagCount(count); });
     receiver->setGetSomeTagsBack(
@@ -117,7 +129,7 @@ void MemoryScene::onCountFailed() {
     isDownloading = false;
     // The count that would have placed them is lost: the next one includes them.
     pendingTags.clear();
-    ReaderInfos::getInstance()->isLoading = false;
+    setInfoPageLoading(false);
     hideProgress();
 }
 
@@ -131,15 +143,15 @@ void MemoryScene::onTagCount(int count) {
     }
     counting = false;
     if (rowCount >= count) {
-        infos->isLoading = false;
+        setInfoPageLoading(false);
         settle(count);
-        if (count == 0 && !infos->hasRequestedInfos) {
+        if (count == 0 && infos != nullptr && !infos->hasRequestedInfos) {
             infos->getDeviceInfos();
         }
         return;
     }
     if (isDownloading) {
-        infos->isLoading = false;
+        setInfoPageLoading(false);
         return;
     }
     isDownloading = true;
@@ -206,7 +218,7 @@ void MemoryScene::abandonDownload() {
     caughtUp = false;
     // The scanner stored them: the next download brings them in their place.
     pendingTags.clear();
-    ReaderInfos::getInstance()->isLoading = false;
+    setInfoPageLoading(false);
     hideProgress();
 }
 
@@ -215,8 +227,8 @@ void MemoryScene::finishDownload() {
     hideProgress();
     settle(BLEReceiver::getInstance()->getScanner(scannerId)->lastTagNumber);
     ReaderInfos* infos = ReaderInfos::getInstance();
-    infos->isLoading = false;
-    if (!infos->hasRequestedInfos) {
+    setInfoPageLoading(false);
+    if (infos != nullptr && !infos->hasRequestedInfos) {
         infos->getDeviceInfos();
     }
 }
