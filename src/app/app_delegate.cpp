@@ -66,7 +66,10 @@ void AppDelegate::onEnterForeground() {
     }
     BLEHandler::getInstance()->willEnterForeground();
     // Tags whose writes failed while the storage was full get their chance.
-    LOGLayer::getInstance()->retryUnsaved();
+    if (!LOGLayer::getInstance()->retryUnsaved()) {
+        // They keep waiting; the page told of them when they failed.
+        engine::log::warning("tags from failed writes still wait for room");
+    }
 }
 
 void vantrelAppEntry() {

@@ -31,6 +31,6 @@ std::vector<SalvagedValue> salvage(const std::string& path,
                                    StoreRecovery& report);
 
 // Writes the salvaged values into `db` in one transaction.
-bool restore(Database& db, const std::vector<SalvagedValue>& values);
+[[nodiscard]] bool restore(Database& db, const std::vector<SalvagedValue>& values);
 
 }  // namespace engine::store
