@@ -46,7 +46,7 @@ class SdlHost {
     // Draws the running scene once (what every tick does) and shows it.
     void render();
     // Draws the running scene and writes the frame to a PNG file.
-    bool saveScreenshot(const std::string& path);
+    [[nodiscard]] bool saveScreenshot(const std::string& path);
     // The frame's pixels now, in RGBA; null on failure. The caller frees it.
     SDL_Surface* readFrame();
 

@@ -8,6 +8,7 @@
 #include "app/main_scene.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/log/log.h"
 #include "engine/settings_store.h"
 #include "engine/widgets/button.h"
 #include "pages/log/log_field_tools.h"
@@ -403,7 +404,13 @@ void LOGLayer::showNormalButtons() {
 
 void LOGLayer::onConfirmation(bool confirmed) {
     if (confirmed) {
-        engine::FileUtils::getInstance()->removeFile(getSaveFile());
+        // The export of the log that is being deleted; one left behind would
+        // be shared later as if it were current.
+        const std::string exported = getSaveFile();
+        auto* files = engine::FileUtils::getInstance();
+        if (files->isFileExist(exported) && !files->removeFile(exported)) {
+            engine::log::warning("cannot remove the old export %s", exported.c_str());
+        }
         deleteWaitting();
     } else {
         leaveSelection();

@@ -9,6 +9,7 @@
 #include "engine/widgets/widget.h"
 #include "pages/log/log_field_tools.h"
 #include "pages/log/log_layer.h"
+#include "pages/result_dialogs.h"
 #include "views/my_scroll_view.h"
 #include "views/row_items.h"
 
@@ -98,8 +99,13 @@ void LogToolsLayer::initCsbNode() {
 }
 
 void LogToolsLayer::change(const LogToolsSettings& settings) {
+    if (!settings.save()) {
+        // Not stored, so not changed: the page keeps showing what the next
+        // start will find, and says the change failed.
+        result_dialogs::showFailure();
+        return;
+    }
     settings_ = settings;
-    settings_.save();
     showSettings();
     if (LogFieldTools* tools = LOGLayer::getInstance()->getFieldTools()) {
         tools->reloadSettings();
