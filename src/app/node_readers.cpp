@@ -11,6 +11,7 @@
 #include "pages/settings/faq_layer.h"
 #include "pages/settings/language_layer.h"
 #include "pages/settings/log_tools_layer.h"
+#include "pages/settings/sessions_layer.h"
 #include "pages/settings/setting_layer.h"
 #include "views/delete_warnning.h"
 #include "views/input_view.h"
@@ -47,6 +48,7 @@ void registerAppNodeReaders() {
         {"LanguageLayer", LanguageLayer::CsbReader::getInstance()},
         {"FAQLayer", FAQLayer::CsbReader::getInstance()},
         {"LogToolsLayer", LogToolsLayer::CsbReader::getInstance()},
+        {"SessionsLayer", SessionsLayer::CsbReader::getInstance()},
         {"WarnningView", WarnningView::CsbReader::getInstance()},
         {"DeleteWarnning", DeleteWarnning::CsbReader::getInstance()},
         {"ReaderInfos", ReaderInfos::CsbReader::getInstance()},

@@ -379,6 +379,29 @@ std::vector<Step> steps() {
          }},
         {"log-filter-chips",
          [](TourDriver& t) { return t.click("Chip_Temperature") && (t.wait(0.6f), true); }},
+        {"settings-sessions",
+         [](TourDriver& t) {
+             // The filter closed first, so the log shows whole again.
+             if (!t.click("TOP/Btn_search"))
+                 return false;
+             return t.tab("Btn_Settings") && t.click("Sessions") && (t.wait(0.3f), true) &&
+                    t.click("Btn_StartSession") && (t.wait(0.3f), t.expect("Btn_EndSession"));
+         }},
+        {"log-session-running",
+         [](TourDriver& t) {
+             if (!t.tab("Btn_LOG"))
+                 return false;
+             for (int i = 0; i < 2; ++i) {
+                 readNow(t, sim::kTypeFdxB, kTourAnimal + 100 + static_cast<std::uint64_t>(i));
+                 t.wait(1.0f);
+             }
+             return t.wait(3.0f), t.expect("Label_LogCounts");
+         }},
+        {"settings-sessions-list",
+         [](TourDriver& t) {
+             return t.tab("Btn_Settings") && t.click("Sessions") && (t.wait(0.3f), true) &&
+                    t.click("Btn_EndSession") && (t.wait(0.3f), t.expect("Act_Rename"));
+         }},
     };
 }
 
