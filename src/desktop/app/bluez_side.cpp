@@ -20,12 +20,15 @@ BluezSide::BluezSide(Settings settings) {
     phone.client.busAddress = settings.radio.busAddress;
     phone.client.adapter = settings.radio.adapter;
     phone.client.namePrefix = settings.radio.namePrefix;
-    bluez::chooseGattUuids(phone.client, settings.radio.gattService, settings.radio.gattWrite,
-                           settings.radio.gattNotify);
     phone.tell = settings.warn ? settings.warn : [](const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
     };
+    if (!bluez::chooseGattUuids(phone.client, settings.radio.gattService, settings.radio.gattWrite,
+                                settings.radio.gattNotify))
+        phone.tell(
+            "Bluetooth: the GATT UUIDs given are used now but could not be stored for "
+            "the next start");
     phone.wake = settings.wake;
     phone_ = std::make_unique<bluez::BluezPhone>(phone);
     events_ = std::make_unique<sim::EventQueue>();

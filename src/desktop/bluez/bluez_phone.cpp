@@ -17,16 +17,17 @@ namespace {
 constexpr const char* kMyBluetooth = "MyBluetooth";
 constexpr const char* kStringArg = "(Ljava/lang/String;)V";
 
-void remember(const char* key, const std::string& given, std::string& value) {
+// False when a UUID given could not be stored (it is used all the same).
+bool remember(const char* key, const std::string& given, std::string& value) {
     engine::SettingsStore* store = engine::SettingsStore::getInstance();
     if (!given.empty()) {
         value = given;
-        store->setStringForKey(key, given);
-        return;
+        return store->setStringForKey(key, given);
     }
     const std::string stored = store->getStringForKey(key);
     if (isGattUuid(stored))
         value = stored;
+    return true;
 }
 
 }  // namespace
@@ -42,11 +43,12 @@ bool isGattUuid(const std::string& text) {
     return true;
 }
 
-void chooseGattUuids(ClientSettings& settings, const std::string& service, const std::string& write,
+bool chooseGattUuids(ClientSettings& settings, const std::string& service, const std::string& write,
                      const std::string& notify) {
-    remember(kGattServiceKey, service, settings.gattService);
-    remember(kGattWriteKey, write, settings.gattWrite);
-    remember(kGattNotifyKey, notify, settings.gattNotify);
+    const bool serviceStored = remember(kGattServiceKey, service, settings.gattService);
+    const bool writeStored = remember(kGattWriteKey, write, settings.gattWrite);
+    const bool notifyStored = remember(kGattNotifyKey, notify, settings.gattNotify);
+    return serviceStored && writeStored && notifyStored;
 }
 
 BluezPhone::BluezPhone(Settings settings)

@@ -52,8 +52,9 @@ class BluezPhone {
 
 // The GATT UUIDs to use: those given on the command line (remembered in the
 // settings store for next time), else the remembered ones, else the common
-// BLE serial service. Empty arguments mean "not given".
-void chooseGattUuids(ClientSettings& settings, const std::string& service, const std::string& write,
+// BLE serial service. Empty arguments mean "not given". False when a given
+// UUID could not be stored for next time (it is used now all the same).
+bool chooseGattUuids(ClientSettings& settings, const std::string& service, const std::string& write,
                      const std::string& notify);
 
 // A 128-bit UUID in its usual text form (8-4-4-4-12 hex digits).
