@@ -105,6 +105,21 @@ void MainScene::initCsbNode() {
     showStoreRecoveryNotice(this);
 }
 
+void MainScene::reset() {
+    // Dialogs and busy indicators are the children at the dialog z-order.
+    std::vector<engine::Node*> dialogs;
+    for (engine::Node* child : getChildren()) {
+        if (child->getLocalZOrder() == kDialogZOrder) {
+            dialogs.push_back(child);
+        }
+    }
+    for (engine::Node* dialog : dialogs) {
+        dialog->removeFromParent();
+    }
+    isWaiting = false;
+    btnClick(tabButtons[1]);
+}
+
 void MainScene::btnClick(engine::Button* button) {
     if (isWaiting || button == nullptr) {
         return;

@@ -53,6 +53,10 @@ class MainScene : public engine::Layer {
     // shows a dialog; tab clicks are ignored meanwhile.
     bool isWaiting = false;
 
+    // Closes every dialog and busy indicator, ends the busy state and shows
+    // the log tab, as right after launch.
+    void reset();
+
   private:
     void placeTabBar();
     void pushPage(RFLayer* page);

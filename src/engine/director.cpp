@@ -10,7 +10,10 @@
 namespace engine {
 
 Director* Director::getInstance() {
-    // Lives for the whole process, like every singleton of the app.
+    // Never destroyed: a node's destructor stops its timers and actions
+    // here, and nodes may be released up to the process's end. (Other
+    // singletons differ: the settings store can be closed and reopened, and
+    // the app's singletons put back their state with reset().)
     static Director* instance = new Director();
     return instance;
 }

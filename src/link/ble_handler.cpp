@@ -199,6 +199,16 @@ void BLEHandler::onConnection(const std::string& name, const std::string& uuid, 
     }
 }
 
+void BLEHandler::reset() {
+    engine::Director::getInstance()->getScheduler()->unschedule(kConnectedTimerKey, this);
+    devices.clear();
+    currentDevice = BLEInfo{};
+    receiveInfos.clear();
+    heldFrames.clear();
+    delivering_ = false;
+    waitingPieces_.clear();
+}
+
 void BLEHandler::onData(const std::string& name, const std::string& uuid, const unsigned char* data,
                         int len) {
     if (data == nullptr || len <= 0) {

@@ -92,6 +92,11 @@ class BLEHandler : public engine::Ref {
         return frame_codec::checkCheckSum(frame, n);
     }
 
+    // Forgets what a run of the link built up (devices, the current device,
+    // partial and held frames, a pending connection notice), as a fresh
+    // start would have it; keeps the callbacks the app set at launch.
+    void reset();
+
     DeviceFoundBack deviceFoundBack;
     ConnectStateBack connectStateBack;
     FrameBack frameBack;

@@ -4,3 +4,7 @@ bool& PublicRef::backGround() {
     static bool inBackground = false;
     return inBackground;
 }
+
+void PublicRef::reset() {
+    backGround() = false;
+}

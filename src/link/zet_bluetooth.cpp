@@ -39,6 +39,12 @@ ZetBlueTooth* ZetBlueTooth::getInstance() {
     return instance;
 }
 
+void ZetBlueTooth::reset() {
+    connectedDevices.clear();
+    scannedDevices.clear();
+    isScanning = false;
+}
+
 void ZetBlueTooth::doStartScan() {
     isScanning = true;
     callMyBluetooth("startScan", "()V", {});

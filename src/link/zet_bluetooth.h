@@ -50,6 +50,10 @@ class ZetBlueTooth {
     void btOnOffBack(bool on);
 
     // Reported connected and not yet disconnected.
+    // Forgets the devices seen and connected and the scan state, as a fresh
+    // start would have them; keeps the callbacks.
+    void reset();
+
     std::vector<BLEInfo> connectedDevices;
     // Found since last cleared, each uuid once. Pages may clear it directly.
     std::vector<BLEInfo> scannedDevices;

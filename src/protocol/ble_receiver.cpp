@@ -28,14 +28,29 @@ void BLEReceiver::init() {
     };
 }
 
+namespace {
+
+ScannerInfo freshScanner() {
+    ScannerInfo fresh;
+    fresh.dateTime = localClockText(engine::getLocalTime());
+    return fresh;
+}
+
+}  // namespace
+
 ScannerInfo* BLEReceiver::getScanner(const std::string& uuid) {
     auto found = scanners.find(uuid);
     if (found == scanners.end()) {
-        ScannerInfo fresh;
-        fresh.dateTime = localClockText(engine::getLocalTime());
-        found = scanners.emplace(uuid, std::move(fresh)).first;
+        found = scanners.emplace(uuid, freshScanner()).first;
     }
     return &found->second;
+}
+
+void BLEReceiver::reset() {
+    for (auto& entry : scanners) {
+        entry.second = freshScanner();
+    }
+    setBack = {};
 }
 
 void BLEReceiver::receiveFrame(const std::string& /*name*/, const std::string& uuid,

@@ -42,6 +42,10 @@ class BLEReceiver {
     // stays valid for the life of the process.
     ScannerInfo* getScanner(const std::string& uuid);
 
+    // Every scanner record back to its defaults (in place, so the pointers
+    // stay valid) and no set-reply awaited; keeps the app's callbacks.
+    void reset();
+
     // The dispatcher installed as the link manager's frame callback.
     void receiveFrame(const std::string& name, const std::string& uuid, unsigned char* frame,
                       int len);

@@ -297,6 +297,11 @@ void BLESender::receiveMsg(const std::string& uuid, unsigned char code, bool ok)
         sendHead(uuid, *next);
 }
 
+void BLESender::reset() {
+    engine::Director::getInstance()->getScheduler()->unschedule(kTimeOutKey, this);
+    resetQueues();
+}
+
 void BLESender::resetQueues() {
     queueMode = 0;
     foregroundQueue = RequestQueue{};

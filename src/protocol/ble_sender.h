@@ -88,6 +88,8 @@ class BLESender {
     void receiveMsg(const std::string& uuid, unsigned char code, bool ok);
     // Drops every queued request without calling its callback; both queues idle.
     void resetQueues();
+    // Empty queues and no time-out running, as at start; keeps the callbacks.
+    void reset();
 
     void setSendFailedBack(std::function<void()> callback) { sendFailedBack = std::move(callback); }
     std::function<void()> getSendFailedBack() const { return sendFailedBack; }

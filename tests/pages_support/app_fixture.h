@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/app_delegate.h"
+#include "app/app_reset.h"
 #include "app/main_scene.h"
 #include "app/scene_control.h"
 #include "engine/director.h"
@@ -158,11 +159,11 @@ class AppTest : public ::testing::Test {
 
     // What a test leaves behind that the next one must not find.
     void putBack() {
-        MainScene* main = mainScene();
-        if (main == nullptr) {
+        if (mainScene() == nullptr) {
             return;
         }
-        PublicRef::backGround() = false;
+        // In the foreground, so the disconnection is reported at once.
+        PublicRef::reset();
         BLEHandler* handler = BLEHandler::getInstance();
         const std::string connected = handler->getConnectedUUID();
         if (!connected.empty()) {
@@ -170,35 +171,7 @@ class AppTest : public ::testing::Test {
         }
         run(0.1f);
         radio->events().clear();
-        for (const char* name :
-             {"WARNNING_action", "warnningScene", "WANNING_NAME", "loading_action"}) {
-            while (main->getChildByName(name) != nullptr) {
-                main->removeChildByName(name);
-            }
-        }
-        main->isWaiting = false;
-        selectTab("Btn_LOG");
-        handler->devices.clear();
-        handler->currentDevice = BLEInfo{};
-        handler->receiveInfos.clear();
-        handler->heldFrames.clear();
-        ZetBlueTooth* bridge = ZetBlueTooth::getInstance();
-        bridge->connectedDevices.clear();
-        bridge->scannedDevices.clear();
-        BLESender::getInstance()->resetQueues();
-        BLEReceiver::getInstance()->setSetBack({});
-        ReaderLayer* readers = ReaderLayer::getInstance();
-        readers->unschedule(ReaderLayer::kScanTimerKey);
-        readers->isUpdating = false;
-        readers->isSpinning = false;
-        readers->isConnected = false;
-        readers->deviceList->removeAllChildren();
-        ReaderInfos* infos = ReaderInfos::getInstance();
-        infos->unschedule(ReaderInfos::kStopLoadingKey);
-        infos->isLoading = false;
-        infos->isScrolled = false;
-        engine::Director::getInstance()->getScheduler()->unschedule(BLESender::kTimeOutKey,
-                                                                    BLESender::getInstance());
+        resetAppSingletons();
     }
 
     std::filesystem::path dir_;

@@ -28,15 +28,13 @@ class Receiver : public ::testing::Test {
             infoCodes.push_back(code);
             seen.push_back(*info);
         });
-        BLESender::getInstance()->resetQueues();
+        BLESender::getInstance()->reset();
         uuid = std::string("receiver-") +
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
     }
     void TearDown() override {
         protocol_test::clearReceiverCallbacks();
-        BLESender::getInstance()->resetQueues();
-        engine::Director::getInstance()->getScheduler()->unschedule(BLESender::kTimeOutKey,
-                                                                    BLESender::getInstance());
+        BLESender::getInstance()->reset();
     }
 
     ScannerInfo* record() { return receiver->getScanner(uuid); }

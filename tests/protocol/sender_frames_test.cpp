@@ -96,11 +96,8 @@ std::vector<BuilderCase> builderCases() {
 
 class SenderFrames : public ::testing::Test {
   protected:
-    void SetUp() override { sender->resetQueues(); }
-    void TearDown() override {
-        sender->resetQueues();
-        engine::Director::getInstance()->getScheduler()->unschedule(BLESender::kTimeOutKey, sender);
-    }
+    void SetUp() override { sender->reset(); }
+    void TearDown() override { sender->reset(); }
 
     FakeBluetooth java;
     BLESender* sender = BLESender::getInstance();

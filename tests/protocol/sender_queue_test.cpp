@@ -21,9 +21,8 @@ class SenderQueues : public ::testing::Test {
   protected:
     void SetUp() override {
         protocol_test::clearReceiverCallbacks();
-        sender->resetQueues();
+        sender->reset();
         sender->setSendFailedBack({});
-        scheduler()->unschedule(BLESender::kTimeOutKey, sender);
     }
     void TearDown() override { SetUp(); }
 

@@ -147,7 +147,7 @@ class TagReplies : public ::testing::Test {
             live.push_back(tag);
             EXPECT_EQ(id, uuid);
         });
-        BLESender::getInstance()->resetQueues();
+        BLESender::getInstance()->reset();
     }
     void TearDown() override { protocol_test::clearReceiverCallbacks(); }
 

@@ -41,7 +41,7 @@ class EndToEnd : public ::testing::Test {
         scanner = &radio->addScanner(state);
         receiver = BLEReceiver::getInstance();
         handler = BLEHandler::getInstance();
-        sender->resetQueues();
+        sender->reset();
         sender->setSendFailedBack({});
         handler->setConnectStateBack([this](std::string, std::string id, bool connected) {
             if (id == uuid)
@@ -71,9 +71,8 @@ class EndToEnd : public ::testing::Test {
         receiver->setMemoryFullBack({});
         receiver->setDeleteSuccessBack({});
         receiver->setGetTagNumBack({});
-        receiver->setSetBack({});
-        sender->resetQueues();
-        engine::Director::getInstance()->getScheduler()->unschedule(BLESender::kTimeOutKey, sender);
+        receiver->reset();
+        sender->reset();
         radio.reset();
         engine::SettingsStore::resetInstance();
         fs::remove_all(dir);

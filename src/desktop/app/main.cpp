@@ -10,6 +10,7 @@
 
 #include "desktop/app/desktop_only.h"
 #include "desktop/app/desktop_session.h"
+#include "desktop/app/export_command.h"
 #include "desktop/app/session_keys.h"
 #include "desktop/app/tour.h"
 #include "desktop/app/window_loop.h"
@@ -87,13 +88,16 @@ int runWindow(const desktop::Options& options) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (desktop::isExportCommand(args))
+        return desktop::exportMain(args, stderr);
     const desktop::ParseResult parsed = desktop::parseCommandLine(args);
     if (!parsed.ok) {
         engine::log::error("%s", parsed.error.c_str());
         return 2;
     }
     if (parsed.options.help) {
-        std::printf("%s", desktop::usageText("vantrel", desktop::sessionKeysText()).c_str());
+        std::printf("%s\n%s", desktop::usageText("vantrel", desktop::sessionKeysText()).c_str(),
+                    desktop::exportUsageText("vantrel").c_str());
         return 0;
     }
     if (!parsed.options.screenshotDir.empty())

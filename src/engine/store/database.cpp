@@ -221,6 +221,17 @@ void Database::rollback() {
     }
 }
 
+bool Database::beginRead() {
+    return db_ != nullptr &&
+           sqlite3_exec(db_, "BEGIN DEFERRED", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void Database::endRead() {
+    if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
 Lookup Database::readEntry(const std::string& key, Entry& entry) {
     Query query(lastError_, statement(kSelectEntry));
     if (!query.bind(1, key)) {

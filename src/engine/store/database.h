@@ -58,6 +58,11 @@ class Database {
 
     [[nodiscard]] bool begin();
     [[nodiscard]] bool commit();
+    // A read transaction: every read until `endRead()` sees one snapshot of
+    // the file, whatever another connection writes meanwhile. Works on a
+    // connection opened to read.
+    [[nodiscard]] bool beginRead();
+    void endRead();
     // Rolls back a transaction that SQLite has not already ended itself.
     void rollback();
 

@@ -76,6 +76,14 @@ ReaderInfos::~ReaderInfos() {
     ReaderLayer::getInstance()->setConnectBack({});
 }
 
+void ReaderInfos::reset() {
+    unschedule(kStopLoadingKey);
+    hasRequestedInfos = false;
+    isLoading = false;
+    isScrolled = false;
+    touchStart = engine::Vec2{};
+}
+
 void ReaderInfos::initCsbNode() {
     RFLayer::initCsbNode();
 

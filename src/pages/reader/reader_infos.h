@@ -51,7 +51,10 @@ class ReaderInfos : public RFLayer {
     void showWaiting(std::function<void(bool)> callback);
     void stopLoading(float dt);
 
-    // Set the first time a read starts; never cleared.
+    // No read and no set-reply awaited, as at start.
+    void reset();
+
+    // Set the first time a read starts; cleared only by `reset`.
     bool hasRequestedInfos = false;
     // A read, or the memory page's download, is in progress.
     bool isLoading = false;

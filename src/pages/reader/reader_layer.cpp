@@ -55,6 +55,16 @@ ReaderLayer* ReaderLayer::getInstance() {
 
 ReaderLayer::~ReaderLayer() = default;
 
+void ReaderLayer::reset() {
+    unschedule(kScanTimerKey);
+    isUpdating = false;
+    isConnected = false;
+    isSpinning = false;
+    if (deviceList != nullptr) {
+        deviceList->removeAllChildren();
+    }
+}
+
 void ReaderLayer::onEnter() {
     RFLayer::onEnter();
     scheduleUpdate();

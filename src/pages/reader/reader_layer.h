@@ -46,6 +46,9 @@ class ReaderLayer : public RFLayer {
     ConnectBack getConnectBack() const { return connectBack; }
     void setConnectBack(ConnectBack callback) { connectBack = std::move(callback); }
 
+    // No scan running, no rows, nothing connected, as at start.
+    void reset();
+
     bool isUpdating = false;
     bool isConnected = false;
     // A scan window is open: the refresh button turns.

@@ -66,24 +66,17 @@ void LinkTest::SetUp() {
     handler->deviceFoundBack = nullptr;
     handler->connectStateBack = nullptr;
     handler->frameBack = nullptr;
-    handler->devices.clear();
-    handler->currentDevice = BLEInfo{};
-    handler->receiveInfos.clear();
-    handler->heldFrames.clear();
-    engine::Director::getInstance()->getScheduler()->unscheduleAllForTarget(handler);
-    ZetBlueTooth* bridge = ZetBlueTooth::getInstance();
-    bridge->connectedDevices.clear();
-    bridge->scannedDevices.clear();
-    bridge->isScanning = false;
-    BLESender::getInstance()->resetQueues();
-    PublicRef::backGround() = false;
+    handler->reset();
+    ZetBlueTooth::getInstance()->reset();
+    BLESender::getInstance()->reset();
+    PublicRef::reset();
     // The link manager's first scan, when this test created it.
     java_->take();
 }
 
 void LinkTest::TearDown() {
     java_.reset();
-    PublicRef::backGround() = false;
+    PublicRef::reset();
     engine::SettingsStore::resetInstance();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);

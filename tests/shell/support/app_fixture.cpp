@@ -109,23 +109,13 @@ sim::SimulatedRadio& AppEnvironment::radio() {
 
 void AppTest::SetUp() {
     ASSERT_TRUE(start.launched);
-    MainScene* scene = mainScene();
-    scene->isWaiting = false;
-    scene->btnClick(tab("Btn_LOG"));
+    mainScene()->reset();
     tick(0);
 }
 
 void AppTest::TearDown() {
-    MainScene* scene = mainScene();
-    // Close whatever a test left open.
-    for (const char* name :
-         {"WARNNING_action", "loading_action", "warnningScene", "WANNING_NAME"}) {
-        while (scene->getChildByName(name) != nullptr) {
-            scene->removeChildByName(name);
-        }
-    }
-    scene->isWaiting = false;
-    scene->btnClick(tab("Btn_LOG"));
+    // Closes whatever a test left open.
+    mainScene()->reset();
     tick(0);
 }
 

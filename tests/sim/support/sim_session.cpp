@@ -21,15 +21,14 @@ void SimSession::SetUp() {
     dir = pattern;
     engine::FileUtils::getInstance()->setWritablePath(dir.string() + "/");
     engine::SettingsStore::resetInstance();
-    PublicRef::backGround() = false;
+    PublicRef::reset();
 
     radio = std::make_unique<sim::SimulatedRadio>();
     receiver = BLEReceiver::getInstance();
     handler = BLEHandler::getInstance();
-    handler->devices.clear();
-    ZetBlueTooth::getInstance()->scannedDevices.clear();
-    ZetBlueTooth::getInstance()->connectedDevices.clear();
-    BLESender::getInstance()->resetQueues();
+    handler->reset();
+    ZetBlueTooth::getInstance()->reset();
+    BLESender::getInstance()->reset();
     handler->setDeviceFoundBack([this](BLEInfo info) { foundUuids.push_back(info.uuid); });
     handler->setConnectStateBack([this](std::string, std::string uuid, bool connected) {
         connectReports.push_back(uuid + (connected ? "|1" : "|0"));
@@ -56,11 +55,9 @@ void SimSession::TearDown() {
     receiver->setTagDatBack({});
     receiver->setBatteryLevelBack({});
     receiver->setMemoryFullBack({});
-    BLESender::getInstance()->resetQueues();
-    engine::Director::getInstance()->getScheduler()->unschedule(BLESender::kTimeOutKey,
-                                                                BLESender::getInstance());
+    BLESender::getInstance()->reset();
     radio.reset();
-    handler->devices.clear();
+    handler->reset();
     engine::SettingsStore::resetInstance();
     std::filesystem::remove_all(dir);
 }
