@@ -315,7 +315,7 @@ TEST_F(LogTools, MarkedRepeatsShowTheirBadgeAndTheHeaderCountsAnimals) {
     EXPECT_FALSE(visible(first, "Badge_repeat"));
     EXPECT_TRUE(visible(repeat, "Badge_repeat"));
     EXPECT_EQ(label(repeat, "Badge_repeat/Text_repeat"), "2\u00d7");
-    EXPECT_EQ(label(repeat, "Text_firstAt"), "first at 08:12");
+    EXPECT_EQ(label(repeat, "Text_firstAt"), "first at\n08:12");
     EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "2 animals\n3 reads");
 
     // Showing every read: no badge, the counts stay.

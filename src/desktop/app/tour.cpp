@@ -15,6 +15,7 @@
 #include "desktop/app/simulated_phone.h"
 #include "desktop/sdl/sdl_host.h"
 #include "engine/director.h"
+#include "engine/local_time.h"
 #include "engine/log/log.h"
 #include "engine/node.h"
 #include "engine/scene.h"
@@ -22,7 +23,6 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
 #include "engine/widgets/widget.h"
-#include "engine/local_time.h"
 #include "protocol/command_codes.h"
 #include "sim/tag_record.h"
 
@@ -355,6 +355,10 @@ std::vector<Step> steps() {
          [](TourDriver& t) {
              if (!t.tab("Btn_LOG"))
                  return false;
+             // Back to the newest rows first.
+             if (t.find("Btn_NewRows") != nullptr)
+                 t.click("Btn_NewRows");
+             t.wait(0.6f);
              // One animal read twice: the second read raises the alert.
              for (int i = 0; i < 2; ++i) {
                  readNow(t, sim::kTypeFdxB, kTourAnimal);
@@ -362,8 +366,7 @@ std::vector<Step> steps() {
              }
              return t.expect("toast_notice");
          }},
-        {"log-repeat-marked",
-         [](TourDriver& t) { return t.wait(3.0f), t.expect("Badge_repeat"); }},
+        {"log-repeat-marked", [](TourDriver& t) { return t.wait(3.0f), t.expect("Badge_repeat"); }},
         {"log-fever-read",
          [](TourDriver& t) {
              // The sensor byte 0xFF reads about 51.9 °C.
