@@ -182,6 +182,18 @@ int measure(int count, const std::string& dir) {
     }
     director->tick(kFrame);
     out["launch_ms"] = msSince(launchStart);
+    // A long log's older rows follow a batch a frame: until all are in, the
+    // longest frame is how long a touch may wait.
+    {
+        double longest = 0;
+        while (LOGLayer::getInstance()->isLoadingOlderRows()) {
+            const auto start = Clock::now();
+            director->tick(kFrame);
+            longest = std::max(longest, msSince(start));
+        }
+        out["whole_log_ms"] = msSince(launchStart);
+        out["loading_frame_ms"] = longest;
+    }
 
     // The memory page and scanner list at 1 s, the remembered scanner
     // connected, its memory downloaded and its details read.
@@ -354,6 +366,8 @@ int main(int argc, char** argv) {
     printRow("stored log (MB)", sizes, all, "log_mb", 1, "%12.2f");
     printRow("read the log from the store (ms)", sizes, all, "read_ms", 1, "%12.2f");
     printRow("launch to first log frame (ms)", sizes, all, "launch_ms", 1, "%12.2f");
+    printRow("launch to every row in (ms)", sizes, all, "whole_log_ms", 1, "%12.2f");
+    printRow("longest frame meanwhile (ms)", sizes, all, "loading_frame_ms", 1, "%12.2f");
     printRow("resident after start-up (MB)", sizes, all, "rss_after_kb", 1.0 / 1024, "%12.1f");
     printRow("  of which anonymous (MB)", sizes, all, "rss_anon_kb", 1.0 / 1024, "%12.1f");
     printRow("  of which files (MB)", sizes, all, "rss_file_kb", 1.0 / 1024, "%12.1f");

@@ -2,6 +2,7 @@
 
 #include "app/main_scene.h"
 #include "engine/layout/layout_loader.h"
+#include "pages/lists/list_check_layer.h"
 #include "pages/log/log_layer.h"
 #include "pages/memory/memory_scene.h"
 #include "pages/memory/memory_top.h"
@@ -49,6 +50,7 @@ void registerAppNodeReaders() {
         {"FAQLayer", FAQLayer::CsbReader::getInstance()},
         {"LogToolsLayer", LogToolsLayer::CsbReader::getInstance()},
         {"SessionsLayer", SessionsLayer::CsbReader::getInstance()},
+        {"ListCheckLayer", ListCheckLayer::CsbReader::getInstance()},
         {"WarnningView", WarnningView::CsbReader::getInstance()},
         {"DeleteWarnning", DeleteWarnning::CsbReader::getInstance()},
         {"ReaderInfos", ReaderInfos::CsbReader::getInstance()},

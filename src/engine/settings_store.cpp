@@ -1,5 +1,7 @@
 #include "engine/settings_store.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -205,6 +207,39 @@ SettingsStore::ReadStatus SettingsStore::readDataInPieces(
     return impl_->db.readBytesInPieces(key, entry.number, take) == Lookup::Found
                ? ReadStatus::Found
                : ReadStatus::Failed;
+}
+
+SettingsStore::ReadStatus SettingsStore::readDataRange(const std::string& key, std::size_t offset,
+                                                       std::size_t length,
+                                                       std::vector<unsigned char>& out) {
+    Entry entry;
+    const Lookup lookup = impl_->entryOfKind(path_, key, Kind::Bytes, entry);
+    if (lookup != Lookup::Found) {
+        return statusOf(lookup);
+    }
+    const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(entry.number, 0));
+    if (entry.number < 0 || offset > size || length > size - offset) {
+        return ReadStatus::Failed;
+    }
+    std::vector<unsigned char> bytes;
+    bytes.reserve(length);
+    std::vector<unsigned char> chunk;
+    const auto chunkSize = static_cast<std::uint64_t>(store::kChunkSize);
+    std::uint64_t at = offset;
+    const std::uint64_t end = static_cast<std::uint64_t>(offset) + length;
+    while (at < end) {
+        const std::uint64_t index = at / chunkSize;
+        if (!impl_->db.readChunk(key, static_cast<std::int64_t>(index), chunk)) {
+            return ReadStatus::Failed;
+        }
+        const std::uint64_t within = at % chunkSize;
+        const std::uint64_t count = std::min(chunkSize - within, end - at);
+        bytes.insert(bytes.end(), chunk.begin() + static_cast<std::ptrdiff_t>(within),
+                     chunk.begin() + static_cast<std::ptrdiff_t>(within + count));
+        at += count;
+    }
+    out = std::move(bytes);
+    return ReadStatus::Found;
 }
 
 SettingsStore::ReadStatus SettingsStore::readDataSize(const std::string& key, std::size_t& size) {

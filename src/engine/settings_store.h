@@ -86,6 +86,11 @@ class SettingsStore {
     // pieces taken were not the whole value.
     ReadStatus readDataInPieces(const std::string& key,
                                 const std::function<void(const unsigned char*, std::size_t)>& take);
+    // `length` bytes of the byte value from `offset` on, read from the
+    // pieces that hold them alone, so that a part of a long value costs
+    // what the part costs. Failed also when the range runs past the end.
+    ReadStatus readDataRange(const std::string& key, std::size_t offset, std::size_t length,
+                             std::vector<unsigned char>& out);
 
     // Copies everything into the main database file and empties its WAL, so
     // that the file alone is a complete copy (done when the app goes to the

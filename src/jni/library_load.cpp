@@ -4,6 +4,7 @@
 #include "app/app_delegate.h"
 #include "engine/java/jni/jni_library.h"
 #include "link/java_bindings.h"
+#include "pages/lists/list_entry.h"
 #include "pages/memory/share_file.h"
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 void onLibraryLoad() {
     registerLinkJavaBindings();
     ShareFile::registerJavaBinding();
+    list_entry::registerJavaBinding();
     vantrelAppEntry();
 }
 

@@ -12,6 +12,7 @@
 #include "link/frame_codec.h"
 #include "pages/log/log_layer.h"
 #include "views/my_scroll_view.h"
+#include "views/visual_id_label.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ void LOGItem::initTagDatas(TagData tag, MyScrollView* list) {
                                  tag.latitude >= 0 ? 'N' : 'S'));
 
     setText(this, "Text_type", typeText(tag.tagType));
+    visual_id_label::fill(this, tag);
     setText(this, "Text_digit", charToString(tag.number, numberLength(tag)));
     setText(this, "Text_count", engine::formatString("%d", tag.rowNumber));
     setText(this, "Text_date",

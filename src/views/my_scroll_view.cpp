@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <vector>
@@ -259,6 +260,43 @@ void MyScrollView::addItems(const std::vector<TagData>& tags, const engine::Size
     // Adding one by one would re-lay the list out after each row; the
     // container ends up at the same place and scrolls to the same target.
     rowsAdded(subset_ ? 0 : tags.size(), followTop, placeY);
+}
+
+void MyScrollView::insertOlderItems(std::vector<TagItem>&& older) {
+    if (older.empty()) {
+        return;
+    }
+    const float fromTop = getInnerContainerPosition().y - topPositionY();
+    const bool followTop = scrollingToTop_ && isAutoScrolling();
+    removeAllChildren();
+    const std::size_t added = older.size();
+    for (TagItem& item : older) {
+        item.node = nullptr;
+    }
+    older.reserve(older.size() + tagItems_.size());
+    older.insert(older.end(), std::make_move_iterator(tagItems_.begin()),
+                 std::make_move_iterator(tagItems_.end()));
+    tagItems_.swap(older);
+    older = {};
+    // Everything that points at rows by place moves up by what came below.
+    for (NewRowMark& mark : newRowMarks_) {
+        mark.index += added;
+    }
+    for (std::uint32_t& index : shownRows_) {
+        index += static_cast<std::uint32_t>(added);
+    }
+    rowOffsets_.assign(1, 0.0);
+    syncRowOffsets();
+    setInnerContainerSize(engine::Size{0, static_cast<float>(tagRowsHeight() + 2.0 * upDownSide_)});
+    if (followTop) {
+        scrollToTop();
+    } else {
+        // The same distance from the top: the rows in view stay in view.
+        setInnerContainerPosition(engine::Vec2{0, topPositionY() + fromTop});
+    }
+    // The rows in view get their nodes again now, not on the next frame:
+    // whoever asked for the older rows may look at what is shown.
+    updateItems(0);
 }
 
 void MyScrollView::rowsAdded(std::size_t count, bool followTop, float placeY) {

@@ -85,6 +85,10 @@ class MyScrollView : public engine::ScrollView {
     // afterwards is that of adding them one by one.
     void addItems(const std::vector<TagData>& tags, const engine::Size& size, bool selectionMode,
                   bool showPosition);
+    // Puts `older` below every row there is (they come first, oldest
+    // first), keeping what the view shows where it is: the rows of a long
+    // log read after the newest ones were shown.
+    void insertOlderItems(std::vector<TagItem>&& older);
     // Drops every row node and lays the tag rows out again (after removing
     // rows, for one).
     void resetInnerS();

@@ -86,7 +86,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         };
         const bool needsValue = flag == "--data-dir" || flag == "--lang" || flag == "--size" ||
                                 flag == "--scanners" || flag == "--screenshots" ||
-                                isRadioFlag(flag);
+                                flag == "--import" || isRadioFlag(flag);
         if (needsValue && !takeValue())
             return fail(flag + " needs a value");
         if (!needsValue && hasValue)
@@ -103,6 +103,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             if (value.empty())
                 return fail(flag + " needs a directory");
             (flag == "--data-dir" ? o.dataDir : o.screenshotDir) = value;
+        } else if (flag == "--import") {
+            if (value.empty())
+                return fail("--import needs a file");
+            o.importFile = value;
         } else if (flag == "--lang") {
             if (!parseInt(value, o.language) || o.language < kFirstLanguage ||
                 o.language > kLastLanguage) {
@@ -151,6 +155,8 @@ std::string usageText(const std::string& program, const std::string& keys) {
         << "  --screenshots DIR  no window: walk every page and dialog and write one\n"
         << "                     PNG per step into DIR\n"
         << "  --open-shared      open every exported CSV file with xdg-open\n"
+        << "  --import FILE      import an animal list (CSV with electronic and visual\n"
+        << "                     IDs) at start; dropping a file on the window does too\n"
         << radioUsageText() << "\n"
         << "Keys:\n"
         << keys;

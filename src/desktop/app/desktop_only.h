@@ -23,6 +23,8 @@ struct Options {
     int scanners = 3;
     // Not empty: write the headless tour there instead of opening a window.
     std::string screenshotDir;
+    // Not empty: import this animal list file once the app has started.
+    std::string importFile;
     // Open every shared file with the desktop's opener.
     bool openShared = false;
     RadioOptions radio;

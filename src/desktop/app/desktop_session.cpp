@@ -13,6 +13,8 @@
 #include "engine/scene.h"
 #include "engine/settings_store.h"
 #include "engine/widgets/text.h"
+#include "pages/lists/import_report.h"
+#include "pages/lists/list_entry.h"
 #include "sim/scanner_state.h"
 #include "text/language_csv_reader.h"
 
@@ -106,7 +108,17 @@ bool DesktopSession::start() {
     }
     buildOverlay();
     started_ = true;
+    if (!options.importFile.empty())
+        importList(options.importFile);
     return true;
+}
+
+bool DesktopSession::importList(const std::string& path) {
+    if (!started_)
+        return false;
+    const AnimalLists::ImportReport report = list_entry::importListFile(path);
+    tell(import_report::message(report));
+    return report.ok();
 }
 
 void DesktopSession::frame(float dt) {

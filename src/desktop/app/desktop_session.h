@@ -60,6 +60,9 @@ class DesktopSession {
     bool isInBackground() const { return background_; }
 
     void press(SessionKey key);
+    // Imports an animal list file (a drop on the window, --import) and
+    // shows the report; false when nothing was imported.
+    bool importList(const std::string& path);
     bool isHelpShown() const;
 
     // The simulated phone side; absent on --radio bluez.

@@ -45,6 +45,13 @@ bool WindowLoop::handle(const SDL_Event& event) {
         if (event.window.event == SDL_WINDOWEVENT_RESTORED)
             session_.enterForeground();
     }
+    if (event.type == SDL_DROPFILE) {
+        if (event.drop.file != nullptr) {
+            session_.importList(event.drop.file);
+            SDL_free(event.drop.file);
+        }
+        return true;
+    }
     SessionKey key{};
     if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
         sessionKeyOf(event.key.keysym.sym, key)) {

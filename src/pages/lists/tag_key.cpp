@@ -41,8 +41,8 @@ std::optional<Key> fromText(std::string_view text) {
         kept[count++] = c;
     }
     const auto digits = std::string_view(kept.data(), count);
-    const bool allDecimal = std::all_of(digits.begin(), digits.end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
+    const bool allDecimal =
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (allDecimal && (count == kNationalDigits || count == kIsoDigits)) {
         Key value = 0;
         for (const char c : digits.substr(count - kNationalDigits)) {

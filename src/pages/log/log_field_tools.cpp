@@ -101,6 +101,9 @@ void LogFieldTools::attach(engine::Node* page, MyScrollView* list) {
             if (filterOpen_) {
                 closeFilter();
             } else {
+                if (beforeFilter_) {
+                    beforeFilter_();
+                }
                 openFilter();
             }
         });
@@ -261,7 +264,10 @@ void LogFieldTools::reloadSettings() {
 }
 
 void LogFieldTools::decorate(LOGItem* row, std::size_t index) const {
-    if (settings_.marksRepeats()) {
+    // While a long log comes in newest first, the marks (counted oldest
+    // first) do not match the rows' places yet: no badge rather than a wrong one.
+    const bool marksInStep = list_ != nullptr && repeats_.reads() == list_->getTagItemCount();
+    if (settings_.marksRepeats() && marksInStep) {
         log_row_marks::showRepeat(row, repeats_.markOf(index));
     }
     if (settings_.feverAlert && fever::isFever(row->getTagData(), settings_.feverTenthsC)) {

@@ -43,6 +43,8 @@ class LogFieldTools : public engine::EditBoxDelegate {
     // Finds the header's search button and counts label under `page`,
     // builds the filter bar and decorates the list's rows.
     void attach(engine::Node* page, MyScrollView* list);
+    // Run before the filter opens: it needs every row of the log.
+    void setBeforeFilterBack(std::function<void()> back) { beforeFilter_ = std::move(back); }
 
     // --- Hooks of the page ---
     // Rows just appended by the start-up pass (same pass, no second one).
@@ -138,4 +140,5 @@ class LogFieldTools : public engine::EditBoxDelegate {
     RepeatMap shownAnimals_;
     std::optional<LogSession> running_;
     std::size_t sessionReads_ = 0;
+    std::function<void()> beforeFilter_;
 };

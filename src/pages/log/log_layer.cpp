@@ -26,6 +26,7 @@
 #include "views/my_scroll_view.h"
 #include "views/new_rows_pill.h"
 #include "views/view_helpers.h"
+#include "views/visual_id_label.h"
 #include "views/warnning_view.h"
 
 namespace {
@@ -66,6 +67,7 @@ void LOGLayer::initCsbNode() {
     list->setPosition(0, kListBottom);
     list->setOrder(1);
     addChild(list);
+    visual_id_label::followLists(this, list);
 
     emptyNotice = getChildByName("Label_EmptyLog");
     unreadableNotice = getChildByName(kUnreadableNotice);
@@ -102,6 +104,7 @@ void LOGLayer::initCsbNode() {
         });
     fieldTools = std::make_unique<LogFieldTools>();
     fieldTools->attach(this, list);
+    fieldTools->setBeforeFilterBack([this] { finishLoading(); });
 
     initDataFromFile();
     listenForLiveTags();
@@ -113,6 +116,10 @@ void LOGLayer::listenForLiveTags() {
 }
 
 void LOGLayer::initDataFromFile() {
+    const std::size_t count = stored_log::storedCount();
+    if (count > kLoadWholeUpTo && startLoadingNewestFirst(count)) {
+        return;
+    }
     // Straight from the store's pieces into the list, so that a long log is
     // held once, in its rows, and never whole on the way.
     list->reserveTagItems(stored_log::storedCount());
@@ -134,6 +141,79 @@ void LOGLayer::initDataFromFile() {
         fieldTools->loadFinished();
     }
     updateEmptyNotice();
+}
+
+bool LOGLayer::startLoadingNewestFirst(std::size_t count) {
+    const std::size_t first = count - kFirstRows;
+    if (!stored_log::readRange(first, kFirstRows, nextRowNumber + static_cast<int>(first),
+                               newestTags)) {
+        newestTags.clear();
+        return false;
+    }
+    list->addItems(newestTags, LOGItem::getSize(), false, true);
+    olderCount = first;
+    olderRows.reserve(count + kFirstRows);
+    loadingOlder = true;
+    updateEmptyNotice();
+    // Every frame until the older rows are in; touches go on meanwhile.
+    schedule([this](float /*dt*/) { loadOlderBatch(); }, 0, engine::Scheduler::kRepeatForever, 0,
+             kLoadTimerKey);
+    return true;
+}
+
+void LOGLayer::loadOlderBatch() {
+    if (!loadingOlder) {
+        return;
+    }
+    const std::size_t done = olderRows.size();
+    const std::size_t count = std::min(kRowsPerFrame, olderCount - done);
+    std::vector<TagData> tags;
+    if (!stored_log::readRange(done, count, nextRowNumber + static_cast<int>(done), tags)) {
+        olderRowsUnreadable();
+        return;
+    }
+    for (const TagData& tag : tags) {
+        olderRows.push_back(TagItem{tag, LOGItem::getSize(), nullptr, false, false, true});
+    }
+    if (fieldTools) {
+        fieldTools->rowsLoaded(tags);
+    }
+    if (olderRows.size() < olderCount) {
+        return;
+    }
+    loadingOlder = false;
+    unschedule(kLoadTimerKey);
+    if (fieldTools) {
+        fieldTools->rowsLoaded(newestTags);
+    }
+    nextRowNumber += static_cast<int>(olderCount + newestTags.size());
+    newestTags = {};
+    list->insertOlderItems(std::move(olderRows));
+    olderRows = {};
+    if (fieldTools) {
+        fieldTools->loadFinished();
+    }
+    updateEmptyNotice();
+}
+
+void LOGLayer::olderRowsUnreadable() {
+    // As a log that cannot be read whole reads: no rows.
+    loadingOlder = false;
+    unschedule(kLoadTimerKey);
+    olderRows = {};
+    newestTags = {};
+    list->clearTagItems();
+    storedLogUnreadable = true;
+    if (fieldTools) {
+        fieldTools->loadFinished();
+    }
+    updateEmptyNotice();
+}
+
+void LOGLayer::finishLoading() {
+    while (loadingOlder) {
+        loadOlderBatch();
+    }
 }
 
 void LOGLayer::updateEmptyNotice() {
@@ -194,6 +274,7 @@ std::vector<TagData> LOGLayer::rowTags() const {
 }
 
 void LOGLayer::saveDataWithScrollviewList(MyScrollView* rows) {
+    finishLoading();
     if (storedLogUnreadable) {
         // The rows lack the records that could not be read: writing them
         // would replace those records for good.
@@ -225,6 +306,7 @@ bool LOGLayer::isSelecting() const {
 }
 
 void LOGLayer::onLiveTag(TagData tag) {
+    finishLoading();
     tag.rowNumber = nextRowNumber++;
     list->addItem(tag, LOGItem::getSize(), isSelecting(), true);
     if (fieldTools) {
@@ -236,6 +318,7 @@ void LOGLayer::onLiveTag(TagData tag) {
 }
 
 void LOGLayer::onDeletePressed() {
+    finishLoading();
     MainScene* scene = MainScene::getInstance();
     if (scene->isWaiting) {
         return;
@@ -327,6 +410,7 @@ void LOGLayer::onConfirmation(bool confirmed) {
 }
 
 void LOGLayer::onAllPressed() {
+    finishLoading();
     const bool select = !allButton->isBright();
     for (LOGItem* row : shownRows(list)) {
         row->selectIt(select);
@@ -365,6 +449,7 @@ void LOGLayer::onDeleteWaitOver() {
 }
 
 void LOGLayer::deleteSelectItems(bool remove) {
+    finishLoading();
     list->removeAllChildren();
     if (remove) {
         list->removeTagItemsIf([](const TagItem& item) { return item.selected; });
@@ -387,6 +472,7 @@ void LOGLayer::deleteSelectItems(bool remove) {
 }
 
 void LOGLayer::onSendPressed() {
+    finishLoading();
     if (MainScene::getInstance()->isWaiting) {
         return;
     }

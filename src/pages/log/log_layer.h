@@ -9,6 +9,7 @@
 #include "protocol/tag_data.h"
 #include "views/csb_reader.h"
 #include "views/rf_layer.h"
+#include "views/tag_item.h"
 
 class LogFieldTools;
 class MyScrollView;
@@ -87,6 +88,16 @@ class LOGLayer : public RFLayer {
     // The stored log could not be read whole when the page loaded it: the
     // rows are not the stored log, so nothing is written over it.
     bool isStoredLogUnreadable() const { return storedLogUnreadable; }
+    // A long log shows its newest rows at once and reads the older ones a
+    // batch a frame; they go below the newest when all are in.
+    static constexpr std::size_t kLoadWholeUpTo = 2000;
+    static constexpr std::size_t kFirstRows = 32;
+    static constexpr std::size_t kRowsPerFrame = 8192;
+    static constexpr const char* kLoadTimerKey = "LoadOlderRows";
+    bool isLoadingOlderRows() const { return loadingOlder; }
+    // Reads the rest of a long log now: done before anything that needs
+    // every row (a live tag, delete, select all, export, the filter).
+    void finishLoading();
 
   private:
     void onLiveTag(TagData tag);
@@ -108,12 +119,19 @@ class LOGLayer : public RFLayer {
     void tellUnsavedOnce();
     // Says the stored log cannot be read; true when it could not.
     bool refuseUnreadableLog();
+    // False when the newest rows cannot be read: the log is then read whole.
+    bool startLoadingNewestFirst(std::size_t count);
+    void loadOlderBatch();
+    void olderRowsUnreadable();
 
     MyScrollView* list = nullptr;
     engine::Vec2 dragStart;
     int draggedMark = 0;
     int nextRowNumber = 1;
-    UnsavedTags unsaved{[this] { return rowTags(); }};
+    UnsavedTags unsaved{[this] {
+        finishLoading();
+        return rowTags();
+    }};
     bool toldUnsaved = false;
 
     engine::Button* sendButton = nullptr;
@@ -124,4 +142,10 @@ class LOGLayer : public RFLayer {
     NewRowsPill* newRowsPill = nullptr;  // a child
     engine::Node* unreadableNotice = nullptr;
     bool storedLogUnreadable = false;
+    bool loadingOlder = false;
+    // The rows below the newest ones, read so far, and how many there are.
+    std::vector<TagItem> olderRows;
+    std::size_t olderCount = 0;
+    // The newest rows, for the field tools once the older ones are in.
+    std::vector<TagData> newestTags;
 };

@@ -84,6 +84,18 @@ bool readInBatches(int firstRowNumber,
     return status != engine::SettingsStore::ReadStatus::Failed;
 }
 
+bool readRange(std::size_t first, std::size_t count, int firstRowNumber,
+               std::vector<TagData>& out) {
+    std::vector<unsigned char> bytes;
+    if (engine::SettingsStore::getInstance()->readDataRange(kKey, first * kRecordSize,
+                                                            count * kRecordSize, bytes) !=
+        engine::SettingsStore::ReadStatus::Found) {
+        return false;
+    }
+    out = recordsOf(bytes, firstRowNumber);
+    return true;
+}
+
 bool append(const TagData& tag) {
     using Status = engine::SettingsStore::ReadStatus;
     auto* store = engine::SettingsStore::getInstance();

@@ -29,6 +29,11 @@ std::size_t storedCount();
 bool readInBatches(int firstRowNumber,
                    const std::function<void(const std::vector<TagData>&)>& take);
 
+// Records `first` to `first + count - 1` (from 0, in stored order), read
+// from the store's pieces that hold them alone; with `firstRowNumber` above
+// 0 they are numbered from it on. False when they cannot be read whole.
+bool readRange(std::size_t first, std::size_t count, int firstRowNumber, std::vector<TagData>& out);
+
 // Adds one record at the end. The cost does not depend on the log's length;
 // the stored bytes are those of reading the value, appending the record and
 // writing it back, except that a partial record at the end is dropped first

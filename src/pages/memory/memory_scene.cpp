@@ -27,6 +27,7 @@
 #include "views/export_choice.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
+#include "views/visual_id_label.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ void MemoryScene::initCsbNode() {
     list->setIsOneByOne(false);
     list->setOrder(1);
     addChild(list);
+    visual_id_label::followLists(this, list);
     rowCount = 0;
 }
 

@@ -250,6 +250,18 @@ bool syncFile(const std::string& path) {
     return synced;
 }
 
+// Closing writes the file (and frees the workbook, also after a failed
+// write); only a complete, synced file is renamed over `path`.
+bool finish(lxw_workbook* workbook, bool written, const std::string& tempPath,
+            const std::string& path) {
+    bool ok = workbook_close(workbook) == LXW_NO_ERROR && written;
+    ok = ok && syncFile(tempPath) && std::rename(tempPath.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::remove(tempPath.c_str());
+    }
+    return ok;
+}
+
 }  // namespace
 
 bool writeWorkbook(const std::string& path, const std::vector<Sheet>& sheets,
@@ -301,13 +313,48 @@ bool writeWorkbook(const std::string& path, const std::vector<Sheet>& sheets,
             break;
         }
     }
-    // Closing writes the file; it also frees the workbook when writing failed.
-    ok = workbook_close(workbook) == LXW_NO_ERROR && ok;
-    ok = ok && syncFile(tempPath) && std::rename(tempPath.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::remove(tempPath.c_str());
+    return finish(workbook, ok, tempPath, path);
+}
+
+bool writeTextTable(const std::string& path, const std::string& sheetName,
+                    const std::vector<std::string>& headers,
+                    const std::vector<std::vector<std::string>>& rows) {
+    if (path.empty()) {
+        return false;
     }
-    return ok;
+    const std::string tempPath = path + ".part";
+    std::string tempDirectory = directoryOf(path);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tempDirectory.data();
+    lxw_workbook* workbook = workbook_new_opt(tempPath.c_str(), &options);
+    if (workbook == nullptr) {
+        return false;
+    }
+    const Formats formats = addFormats(workbook);
+    std::set<std::string> taken;
+    const std::string name = cleanedSheetName(sheetName, 0, taken);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, name.c_str());
+    bool ok = sheet != nullptr && rows.size() < kRowsPerSheet;
+    for (std::size_t c = 0; c < headers.size() && ok; ++c) {
+        ok = worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), headers[c].c_str(),
+                                    formats.header) == LXW_NO_ERROR;
+    }
+    if (ok && !headers.empty()) {
+        worksheet_set_column(sheet, 0, static_cast<lxw_col_t>(headers.size() - 1), 18,
+                             formats.text);
+        worksheet_freeze_panes(sheet, 1, 0);
+    }
+    for (std::size_t r = 0; r < rows.size() && ok; ++r) {
+        for (std::size_t c = 0; c < rows[r].size() && ok; ++c) {
+            if (!rows[r][c].empty()) {
+                ok = worksheet_write_string(sheet, static_cast<lxw_row_t>(r + 1),
+                                            static_cast<lxw_col_t>(c), rows[r][c].c_str(),
+                                            formats.text) == LXW_NO_ERROR;
+            }
+        }
+    }
+    return finish(workbook, ok, tempPath, path);
 }
 
 bool writeTags(const std::string& path, std::span<const TagData> tags, const ListColumns& list,

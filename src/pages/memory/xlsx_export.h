@@ -73,6 +73,13 @@ bool writeWorkbook(const std::string& path, const std::vector<Sheet>& sheets,
 bool writeTags(const std::string& path, std::span<const TagData> tags, const ListColumns& list = {},
                const Headers& headers = {}, const std::string& sheetName = "Tags");
 
+// A sheet of text cells only (every cell a text cell, so numbers keep their
+// zeros): a bold header row, then `rows`. Written whole or not at all, as
+// `writeWorkbook`.
+bool writeTextTable(const std::string& path, const std::string& sheetName,
+                    const std::vector<std::string>& headers,
+                    const std::vector<std::vector<std::string>>& rows);
+
 // The complete 120-byte records of a stored log, in stored order (a shorter
 // remainder is ignored).
 std::vector<TagData> tagsOfStoredLog(const unsigned char* log, std::size_t length);

@@ -3,6 +3,7 @@
 #include "app/layout_root.h"
 #include "app/scene_control.h"
 #include "engine/widgets/scroll_view.h"
+#include "pages/lists/list_check_layer.h"
 #include "pages/reader/reader_infos.h"
 #include "pages/settings/faq_layer.h"
 #include "pages/settings/language_layer.h"
@@ -58,6 +59,7 @@ void SettingLayer::initCsbNode() {
          }},
         {"LogTools", [](engine::Node* /*sender*/) { openNewPage<LogToolsLayer>(); }},
         {"Sessions", [](engine::Node* /*sender*/) { openNewPage<SessionsLayer>(); }},
+        {"ListCheck", [](engine::Node* /*sender*/) { ListCheckLayer::open(); }},
     };
     for (const auto& entry : rows) {
         auto* row = dynamic_cast<ItemsNode*>(list->getChildByName(entry.name));

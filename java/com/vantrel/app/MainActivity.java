@@ -22,4 +22,11 @@ public final class MainActivity {
     public static void vibrate(int milliseconds) {
         vibrations.add(milliseconds);
     }
+
+    /**
+     * Imports the animal list file the user picked (a CSV pairing electronic
+     * and visual IDs); the native side shows its report. True when a list
+     * was imported.
+     */
+    public static native boolean importAnimalList(String path);
 }

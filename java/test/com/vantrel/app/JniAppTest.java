@@ -14,7 +14,8 @@ import java.util.stream.Stream;
  * The whole app started through the phone library in this JVM, headless:
  * a scan result, a connection from the scanner's row, a live tag in
  * 20-character pieces, its row on the log, its 120 bytes in the stored log
- * and in the exported file that the app hands to the share method. All of
+ * and in the exported file that the app hands to the share method, and an
+ * animal list imported through the main activity's native. All of
  * the scanner's side goes through the Java stand-ins. Exits 1 on the
  * first failed check. Argument: the app's resource folder.
  */
@@ -88,6 +89,22 @@ public final class JniAppTest {
         expect("the exported row", 1, lines.size());
         expect("the exported row's number and time", true,
                 lines.get(0).startsWith("FDX-B,5,000000123456,2024/05/17 13:45:30,"));
+
+        // The file the Java side's picker chose: an animal list with the
+        // tag in its 15-digit form and a line without a tag.
+        final Path list = home.resolve("Herd North.csv");
+        Files.writeString(list, "EID;Visual ID;Name\n982 000000123456;0042;Bella\n;0043;Clara\n",
+                StandardCharsets.UTF_8);
+        expect("the list imported", true, MainActivity.importAnimalList(list.toString()));
+        AppDriver.frames(2);
+        expect("its report", "1 animal imported into the list \u201cHerd North\u201d.\n"
+                + "1 line skipped:\nline 3: no tag number", AppDriver.texts("Text_2"));
+        expect("the report's OK", true, AppDriver.click("Btn_Cancel"));
+        AppDriver.frames(2);
+        expect("a file that is no list", false,
+                MainActivity.importAnimalList(home.resolve("missing.csv").toString()));
+        AppDriver.frames(2);
+        expect("the refusal's OK", true, AppDriver.click("Btn_Cancel"));
     }
 
     /** ':' L code data checksum '#' in hex, the checksum as the scanner makes it. */

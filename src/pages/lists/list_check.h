@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/local_time.h"
+#include "pages/lists/animal_list.h"
+#include "protocol/tag_data.h"
+
+// A group checked against its list: which animals of the list were read,
+// which were not, and which reads are of animals the list does not hold.
+namespace list_check {
+
+enum class Range { Today, All };
+
+struct Result {
+    // Animals of the list read at least once.
+    std::size_t seen = 0;
+    // Indices into the list's animals of those not read, in list order.
+    std::vector<std::uint32_t> missing;
+    // Distinct tags read that the list does not hold.
+    std::size_t notOnList = 0;
+    // Reads in the range, repeats included.
+    std::size_t reads = 0;
+};
+
+// Whether `tag` was read on `today`'s date (the record's own date).
+bool isOn(const TagData& tag, const engine::LocalTime& today);
+
+// Checks `reads` (those in `range`) against `list`.
+Result check(const AnimalList& list, std::span<const TagData> reads, Range range,
+             const engine::LocalTime& today);
+
+}  // namespace list_check

@@ -1,0 +1,154 @@
+// A long stored log shows its newest rows at once and reads the older ones
+// a batch a frame; the page answers touches meanwhile, and a live tag, a
+// delete or the filter started then sees the whole log.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/layout_root.h"
+#include "app/main_scene.h"
+#include "engine/settings_store.h"
+#include "engine/touch.h"
+#include "engine/widgets/button.h"
+#include "pages/log/log_layer.h"
+#include "pages/log/stored_log.h"
+#include "pages/support/page_fixture.h"
+#include "views/log_item.h"
+#include "views/my_scroll_view.h"
+
+namespace {
+
+TagData storedTag(int number) {
+    TagData tag;
+    tag.tagType = 1;
+    tag.rowNumber = 7;
+    tag.year = 24;
+    tag.month = 5;
+    tag.day = 17;
+    tag.number[4] = static_cast<unsigned char>(number >> 8);
+    tag.number[5] = static_cast<unsigned char>(number);
+    tag.numberLength = 6;
+    tag.temperature = 999.0f;
+    tag.recordNumber = number;
+    return tag;
+}
+
+class LongLogStart : public page_test::PageTest {
+  protected:
+    void TearDown() override {
+        LOGLayer::getInstance()->listenForLiveTags();
+        PageTest::TearDown();
+    }
+
+    // The page as start-up builds it over a stored log of `count` records.
+    LOGLayer* startPage(int count) {
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * sizeof(TagData));
+        for (int n = 1; n <= count; ++n) {
+            const TagData tag = storedTag(n);
+            std::memcpy(bytes.data() + static_cast<std::size_t>(n - 1) * sizeof(TagData), &tag,
+                        sizeof(TagData));
+        }
+        EXPECT_TRUE(engine::SettingsStore::getInstance()->setDataForKey(
+            stored_log::kKey, bytes.data(), bytes.size()));
+        auto* page = loadLayoutRoot<LOGLayer>(LOGLayer::kLayoutFile);
+        if (page != nullptr) {
+            mainScene()->replaceLayer(page);
+        }
+        return page;
+    }
+    static void expectWholeLog(const LOGLayer* page, int count) {
+        const auto rows = page->getList()->getTagItems();
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(count));
+        for (int n = 1; n <= count; ++n) {
+            const TagData& tag = rows[static_cast<std::size_t>(n - 1)].tag;
+            ASSERT_EQ(tag.rowNumber, n);
+            ASSERT_EQ(tag.recordNumber, n);
+        }
+    }
+    // The highest row shown on screen.
+    static int topShownRow(const MyScrollView* list) {
+        const LOGItem* top = nullptr;
+        for (engine::Node* node : list->getChildren()) {
+            auto* row = dynamic_cast<LOGItem*>(node);
+            if (row != nullptr && (top == nullptr || row->getPositionY() > top->getPositionY())) {
+                top = row;
+            }
+        }
+        return top != nullptr ? top->getTagData().rowNumber : 0;
+    }
+};
+
+TEST_F(LongLogStart, TheNewestRowsShowFirstAndTheRestFollowsInOrder) {
+    constexpr int kCount = 20000;
+    LOGLayer* page = startPage(kCount);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->isLoadingOlderRows());
+    tick(1.0f / 30.0f);
+    EXPECT_EQ(topShownRow(page->getList()), kCount) << "the newest row on top at once";
+    EXPECT_LT(page->getList()->getTagItemCount(), static_cast<std::size_t>(kCount));
+
+    run(1.0f);
+    EXPECT_FALSE(page->isLoadingOlderRows());
+    expectWholeLog(page, kCount);
+    EXPECT_EQ(page->getNextRowNumber(), kCount + 1);
+    tick(1.0f / 30.0f);
+    EXPECT_EQ(topShownRow(page->getList()), kCount) << "the view stayed on the newest rows";
+}
+
+TEST_F(LongLogStart, TheListScrollsWhileTheRestArrivesAndALiveTagWaitsForIt) {
+    constexpr int kCount = 60000;
+    LOGLayer* page = startPage(kCount);
+    ASSERT_NE(page, nullptr);
+    tick(1.0f / 30.0f);
+    tick(1.0f / 30.0f);
+    ASSERT_TRUE(page->isLoadingOlderRows());
+    MyScrollView* list = page->getList();
+    const float before = list->getInnerContainerPosition().y;
+    const engine::Vec2 at = list->convertToWorldSpace(engine::Vec2{360, 300});
+    engine::TouchDispatcher* touches = engine::TouchDispatcher::getInstance();
+    touches->touchBegan(0, at);
+    for (int i = 1; i <= 5; ++i) {
+        touches->touchMoved(0, engine::Vec2{at.x, at.y + 40.0f * static_cast<float>(i)});
+    }
+    touches->touchEnded(0, engine::Vec2{at.x, at.y + 200});
+    tick(1.0f / 30.0f);
+    EXPECT_NE(list->getInnerContainerPosition().y, before) << "a touch moves the list";
+    EXPECT_TRUE(page->isLoadingOlderRows()) << "while the older rows still arrive";
+
+    readLive(record(3, 4, 4242));
+    EXPECT_FALSE(page->isLoadingOlderRows());
+    ASSERT_EQ(list->getTagItemCount(), static_cast<std::size_t>(kCount + 1));
+    EXPECT_EQ(list->getTagItems().back().tag.rowNumber, kCount + 1);
+    EXPECT_EQ(stored_log::storedCount(), static_cast<std::size_t>(kCount + 1));
+    std::vector<unsigned char> bytes =
+        engine::SettingsStore::getInstance()->getDataForKey(stored_log::kKey);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(kCount + 1) * sizeof(TagData));
+    EXPECT_EQ(std::memcmp(bytes.data() + kCount * sizeof(TagData), &list->getTagItems().back().tag,
+                          sizeof(TagData)),
+              0);
+}
+
+TEST_F(LongLogStart, SelectAllStartedWhileLoadingSelectsEveryRow) {
+    constexpr int kCount = 30000;
+    LOGLayer* page = startPage(kCount);
+    ASSERT_NE(page, nullptr);
+    tick(1.0f / 30.0f);
+    ASSERT_TRUE(page->isLoadingOlderRows());
+    engine::Node* top = page->getChildByName("TOP");
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(click(top->getChildByName("Btn_delete")));
+    ASSERT_TRUE(click(top->getChildByName("Btn_All")));
+    EXPECT_FALSE(page->isLoadingOlderRows());
+    std::size_t selected = 0;
+    for (const TagItem& item : page->getList()->getTagItems()) {
+        selected += item.selected ? 1 : 0;
+    }
+    EXPECT_EQ(selected, static_cast<std::size_t>(kCount));
+    page->deleteSelectItems(false);
+    expectWholeLog(page, kCount);
+}
+
+}  // namespace
