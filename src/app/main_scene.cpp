@@ -1,9 +1,11 @@
 #include "app/main_scene.h"
 
+#include "app/modal_cover.h"
 #include "app/node_readers.h"
 #include "app/store_notice.h"
 #include "engine/layout/layout_loader.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/image_view.h"
 #include "pages/log/log_layer.h"
 #include "pages/memory/memory_scene.h"
 #include "pages/reader/reader_layer.h"
@@ -80,7 +82,9 @@ void MainScene::initCsbNode() {
         for (std::size_t i = 0; i < kTabNames.size(); ++i) {
             tabButtons[i] = dynamic_cast<engine::Button*>(tabBar->getChildByName(kTabNames[i]));
         }
+        modalCover = modal_cover::addCover(tabBar);
     }
+    scheduleUpdate();
 
     btnClick(tabButtons[1]);
     for (engine::Button* button : tabButtons) {
@@ -105,6 +109,19 @@ void MainScene::initCsbNode() {
     showStoreRecoveryNotice(this);
 }
 
+bool MainScene::isModalShown() const {
+    return modal_cover::isModalShown(this, currentLayer);
+}
+
+void MainScene::update(float /*dt*/) {
+    if (modalCover != nullptr) {
+        const bool shown = isModalShown();
+        if (modalCover->isVisible() != shown) {
+            modalCover->setVisible(shown);
+        }
+    }
+}
+
 void MainScene::reset() {
     // Dialogs and busy indicators are the children at the dialog z-order.
     std::vector<engine::Node*> dialogs;
@@ -121,7 +138,8 @@ void MainScene::reset() {
 }
 
 void MainScene::btnClick(engine::Button* button) {
-    if (isWaiting || button == nullptr) {
+    // Under a dialog the page stays as it is, whatever sets the busy flag.
+    if (isWaiting || button == nullptr || isModalShown()) {
         return;
     }
     selectedTab = button;

@@ -9,7 +9,8 @@
 
 namespace engine {
 class Button;
-}
+class ImageView;
+}  // namespace engine
 
 // The root of every page ("Public/Layer.csb"): the tab bar "FileNode_1" with
 // its four tabs and the page stack. Pages sit at z-order 1, dialogs and the
@@ -42,6 +43,10 @@ class MainScene : public engine::Layer {
     void jumpBack();
     void checkInMainScene();
     RFLayer* getCurrectLayer() const { return currentLayer; }
+    // A dialog or the busy indicator is up: the tab bar is dimmed and takes
+    // no taps.
+    bool isModalShown() const;
+    void update(float dt) override;
 
     engine::Button* getSelectedTab() const { return selectedTab; }
     engine::Node* getTabBar() const { return tabBar; }
@@ -63,7 +68,8 @@ class MainScene : public engine::Layer {
 
     engine::Button* selectedTab = nullptr;
     RFLayer* currentLayer = nullptr;
-    engine::Node* tabBar = nullptr;   // a child
-    std::vector<RFLayer*> pageStack;  // one reference each
+    engine::Node* tabBar = nullptr;           // a child
+    engine::ImageView* modalCover = nullptr;  // a child of the tab bar
+    std::vector<RFLayer*> pageStack;          // one reference each
     std::array<engine::Button*, 4> tabButtons{};
 };

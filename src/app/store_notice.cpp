@@ -7,6 +7,7 @@
 #include "pages/memory/csv_export.h"
 #include "pages/memory/download_progress.h"
 #include "text/language_csv_reader.h"
+#include "views/dialog_titles.h"
 #include "views/view_helpers.h"
 #include "views/warnning_view.h"
 
@@ -41,7 +42,7 @@ bool showStoreRecoveryNotice(MainScene* scene) {
     dialog->setTitle(language->getLanguageTextByID("StoreDamagedTitle"));
     dialog->setInfo(language->getLanguageTextByID("StoreDamaged") + "\n" +
                     withCount(language->getLanguageTextByID("StoreTagsKept"), kept));
-    dialog->setCancelText("OK");
+    dialog->setCancelText(language->getLanguageTextByID(dialog_titles::kOkId));
     scene->isWaiting = true;
     dialog->callBack = [](bool) { MainScene::getInstance()->isWaiting = false; };
     view_helpers::placeAtWindowCentre(dialog);

@@ -13,16 +13,12 @@ namespace {
 
 constexpr int kDialogZOrder = 2;
 
-std::string text(const char* id) {
-    return LanguageCsvReader::getInstance()->getLanguageTextByID(id);
-}
-
 WarnningView* createResult(const char* textId) {
     WarnningView* view = WarnningView::createWarnningView(kResultLayout);
     if (view == nullptr) {
         return nullptr;
     }
-    view->setInfo(text(textId));
+    view->setNotice(textId);
     view->callBack = [](bool /*confirmed*/) { MainScene::getInstance()->isWaiting = false; };
     return view;
 }
@@ -38,13 +34,7 @@ void show(WarnningView* view) {
 }  // namespace
 
 void showSuccess() {
-    WarnningView* view = createResult("SetSuccess");
-    if (view != nullptr) {
-        view->resetBoard();
-        view->setTitle("");
-        view->setCancelText("OK");
-    }
-    show(view);
+    show(createResult("SetSuccess"));
 }
 
 void showNoData() {
@@ -52,11 +42,7 @@ void showNoData() {
 }
 
 void showMessage(const char* textId) {
-    WarnningView* view = createResult(textId);
-    if (view != nullptr) {
-        view->setCancelText("OK");
-    }
-    show(view);
+    show(createResult(textId));
 }
 
 void showFailure() {

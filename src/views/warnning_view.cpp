@@ -3,6 +3,7 @@
 #include "app/layout_root.h"
 #include "engine/widgets/button.h"
 #include "text/language_csv_reader.h"
+#include "views/dialog_titles.h"
 #include "views/view_helpers.h"
 
 namespace {
@@ -26,7 +27,10 @@ void WarnningView::initCsbNode() {
     const LanguageCsvReader* language = LanguageCsvReader::getInstance();
     view_helpers::setLabelText(this, kTitle, language->getLanguageTextByID("Warning"));
     view_helpers::setLabelText(this, kInfo, language->getLanguageTextByID("DeleteWarnning"));
-    view_helpers::setButtonTitle(this, kCancel, language->getLanguageTextByID("Cancel"));
+    // A dialog with one button only tells; its button acknowledges.
+    view_helpers::setButtonTitle(
+        this, kCancel,
+        language->getLanguageTextByID(hasConfirmButton() ? "Cancel" : dialog_titles::kOkId));
     view_helpers::setButtonTitle(this, kConfirm, language->getLanguageTextByID("Delete"));
     if (auto* cancel = dynamic_cast<engine::Button*>(getChildByName(kCancel))) {
         cancel->addClickEventListener([this](engine::Node* /*sender*/) { answer(false); });
@@ -63,6 +67,25 @@ void WarnningView::onExit() {
 
 void WarnningView::setTitle(const std::string& text) {
     view_helpers::setLabelText(this, kTitle, text);
+    if (engine::Node* title = getChildByName(kTitle)) {
+        title->setVisible(!text.empty());
+    }
+}
+
+bool WarnningView::hasConfirmButton() const {
+    return getChildByName(kConfirm) != nullptr;
+}
+
+void WarnningView::setNotice(const std::string& infoId) {
+    const LanguageCsvReader* language = LanguageCsvReader::getInstance();
+    setInfo(language->getLanguageTextByID(infoId));
+    setTitle(language->getLanguageTextByID(dialog_titles::titleIdFor(infoId)));
+    if (!hasConfirmButton()) {
+        setCancelText(language->getLanguageTextByID(dialog_titles::kOkId));
+    }
+    if (infoId == "SetSuccess") {
+        resetBoard();
+    }
 }
 
 void WarnningView::setInfo(const std::string& text) {

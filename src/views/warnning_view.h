@@ -25,11 +25,17 @@ class WarnningView : public engine::Node {
     void onExit() override;
     virtual void initCsbNode();
 
+    // An empty title hides the title line instead of leaving it blank.
     void setTitle(const std::string& text);
     void setInfo(const std::string& text);
     void setCancelText(const std::string& text);
     // Puts the picture "btTemp" where "Board_1" is and removes "Board_1".
     void resetBoard();
+    // A notice for the message of id `infoId`: the message, the title that
+    // says what happened, "OK" on a one-button dialog; a success also gets
+    // the check mark picture.
+    void setNotice(const std::string& infoId);
+    bool hasConfirmButton() const;
 
     std::function<void(bool)> callBack;
 

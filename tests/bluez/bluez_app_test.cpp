@@ -6,6 +6,7 @@
 #include "bluez/support/bluez_app.h"
 #include "desktop/app/desktop_session.h"
 #include "engine/settings_store.h"
+#include "engine/touch.h"
 #include "engine/widgets/button.h"
 #include "link/ble_handler.h"
 #include "pages/log/log_layer.h"
@@ -108,7 +109,17 @@ TEST_F(BusGone, IsSaidAndTheAppKeepsRunning) {
     bus.stop();
     ASSERT_TRUE(runUntil([] { return BLEHandler::getInstance()->getConnectedUUID().empty(); }, 10));
     EXPECT_TRUE(toldSomething("Lost the D-Bus connection") || toldSomething("BlueZ left the bus"));
-    // Pages still answer: a few tab clicks and seconds later all is well.
+    // Pages still answer: the warning of the lost link acknowledged (the tab
+    // bar takes no tap under it), a few tab clicks and seconds later all is
+    // well.
+    for (const char* name : {"warnningScene", "WARNNING_action"}) {
+        while (engine::Node* dialog = MainScene::getInstance()->getChildByName(name)) {
+            auto* ok = dynamic_cast<engine::Button*>(dialog->getChildByName("Btn_Cancel"));
+            ASSERT_NE(ok, nullptr);
+            ASSERT_TRUE(engine::TouchDispatcher::getInstance()->clickWidget(ok));
+        }
+    }
+    run(0.1f);
     for (const char* tab : {"Btn_Memory", "Btn_Settings", "Btn_LOG"}) {
         ASSERT_TRUE(clickTab(tab)) << tab;
         run(1.0f);

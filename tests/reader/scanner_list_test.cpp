@@ -13,7 +13,9 @@
 #include "pages/reader/bt_item.h"
 #include "pages/reader/reader_layer.h"
 #include "pages_support/app_fixture.h"
+#include "text/fill_text.h"
 #include "views/my_scroll_view.h"
+#include "views/toast.h"
 #include "views/warnning_view.h"
 
 namespace {
@@ -185,12 +187,28 @@ TEST_F(ScannerList, ConnectingShowsTheScannerAloneWithColouredSymbols) {
     EXPECT_EQ(rows().size(), 1U);
 
     // The row's button again: disconnected on the user's request, a new
-    // scan window with every scanner, and the not-connected dialog.
+    // scan window with every scanner, and a short notice instead of the
+    // warning of a lost link.
     ASSERT_TRUE(click(onlyRow()->connectBtn));
     run(0.5f);
     EXPECT_FALSE(page->isConnected);
     EXPECT_EQ(BLEHandler::getInstance()->getHaveConnectedUUID(), "");
     EXPECT_EQ(rows().size(), 3U);
+    EXPECT_TRUE(childrenNamed("warnningScene").empty());
+    const Toast* notice = Toast::shownOver(mainScene());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getText(), fillText(text("Toast_Disconnected"), {"Two"}));
+
+    // Lost without asking, later: the warning as before.
+    for (BTItem* again : rows()) {
+        if (again->uuid == "U-2") {
+            ASSERT_TRUE(click(again->connectBtn));
+        }
+    }
+    run(0.5f);
+    ASSERT_TRUE(page->isConnected);
+    two.powerOff();
+    run(0.5f);
     EXPECT_EQ(childrenNamed("warnningScene").size(), 1U);
 }
 

@@ -76,7 +76,9 @@ TEST_F(Dialogs, EveryMessageLayoutGivesADialogWithItsDefaults) {
         EXPECT_EQ(view->getParent(), nullptr);
         EXPECT_EQ(labelText(view, "Text_tITLE"), language->getLanguageTextByID("Warning"));
         EXPECT_EQ(labelText(view, "Text_2"), language->getLanguageTextByID("DeleteWarnning"));
-        EXPECT_EQ(buttonTitle(view, "Btn_Cancel"), language->getLanguageTextByID("Cancel"));
+        // A notice with one button acknowledges: "OK", not "Cancel".
+        EXPECT_EQ(buttonTitle(view, "Btn_Cancel"),
+                  language->getLanguageTextByID(l.confirm ? "Cancel" : "Btn_OK"));
         EXPECT_EQ(view->getChildByName("Btn_Delete") != nullptr, l.confirm);
         if (l.confirm) {
             EXPECT_EQ(buttonTitle(view, "Btn_Delete"), language->getLanguageTextByID("Delete"));
@@ -85,6 +87,71 @@ TEST_F(Dialogs, EveryMessageLayoutGivesADialogWithItsDefaults) {
     EXPECT_EQ(WarnningView::createWarnningView("Public/NoSuchDialog.csb"), nullptr);
     // A layout whose root is another class is no dialog.
     EXPECT_EQ(WarnningView::createWarnningView("LOG/DeleteWarnning.csb"), nullptr);
+}
+
+// Each notice's title says what happened, its one button says OK, and no
+// title line stays blank; a success shows the check mark.
+TEST_F(Dialogs, ANoticeIsTitledByWhatHappened) {
+    const struct {
+        const char* layout;
+        const char* info;
+        const char* title;
+        const char* english;
+    } cases[] = {
+        {"Public/LowBattery.csb", "BatteryWarnning", "Title_BatteryLow", "Battery low"},
+        {"Public/MemoryFull.csb", "MemoryWarnning", "Title_MemoryFull", "Memory full"},
+        {"Public/SuccessPop.csb", "SetFail", "Title_Failed", "Failed"},
+        {"Public/SuccessPop.csb", "SetSuccess", "Title_Done", "Done"},
+        {"Public/SuccessPop.csb", "NoData", "Title_NoData", "Nothing here yet"},
+        {"Public/SuccessPop.csb", "ConnectStateNo", "Title_ConnectionLost", "Connection lost"},
+        {"Public/SuccessPop.csb", "ExportFailed", "Title_Failed", "Failed"},
+    };
+    const LanguageCsvReader* language = LanguageCsvReader::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.info);
+        WarnningView* view = WarnningView::createWarnningView(c.layout);
+        ASSERT_NE(view, nullptr);
+        view->setNotice(c.info);
+        EXPECT_EQ(labelText(view, "Text_tITLE"), language->getLanguageTextByID(c.title));
+        if (LanguageCsvReader::getLanguageType() == 2) {
+            EXPECT_EQ(labelText(view, "Text_tITLE"), c.english);
+        }
+        EXPECT_EQ(labelText(view, "Text_2"), language->getLanguageTextByID(c.info));
+        EXPECT_EQ(buttonTitle(view, "Btn_Cancel"), language->getLanguageTextByID("Btn_OK"));
+        EXPECT_TRUE(view->getChildByName("Text_tITLE")->isVisible());
+        const bool success = std::string(c.info) == "SetSuccess";
+        EXPECT_EQ(view->getChildByName("Board_1") == nullptr, success) << "the check mark";
+    }
+    // An empty title hides its line.
+    WarnningView* view = WarnningView::createWarnningView("Public/SuccessPop.csb");
+    view->setTitle("");
+    EXPECT_FALSE(view->getChildByName("Text_tITLE")->isVisible());
+}
+
+// Under a dialog or the busy indicator the tab bar is dimmed and a tap on a
+// tab changes nothing; once it is gone, tabs work again.
+TEST_F(Dialogs, TheTabBarRefusesATapUnderADialog) {
+    ASSERT_TRUE(click(tab("Btn_LOG")));
+    tick(0);
+    RFLayer* logPage = mainScene()->getCurrectLayer();
+    engine::Node* cover = mainScene()->getTabBar()->getChildByName("ModalCover");
+    ASSERT_NE(cover, nullptr);
+    EXPECT_FALSE(cover->isVisible());
+
+    WarnningView* view = show("Public/LowBattery.csb");  // sets no busy flag
+    ASSERT_NE(view, nullptr);
+    tick(0);
+    EXPECT_TRUE(mainScene()->isModalShown());
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_FALSE(click(tab("Btn_Settings"))) << "the cover takes the tap";
+    mainScene()->btnClick(tab("Btn_Settings"));
+    EXPECT_EQ(mainScene()->getCurrectLayer(), logPage);
+
+    ASSERT_TRUE(click(view->getChildByName("Btn_Cancel")));
+    tick(0);
+    EXPECT_FALSE(cover->isVisible());
+    ASSERT_TRUE(click(tab("Btn_Settings")));
+    EXPECT_NE(mainScene()->getCurrectLayer(), logPage);
 }
 
 TEST_F(Dialogs, AButtonCallsBackThenCloses) {

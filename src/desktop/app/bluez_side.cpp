@@ -1,8 +1,10 @@
 #include "desktop/app/bluez_side.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "desktop/bluez/bluez_phone.h"
+#include "engine/director.h"
 #include "sim/event_queue.h"
 #include "sim/simulated_gps.h"
 
@@ -36,20 +38,31 @@ BluezSide::BluezSide(Settings settings) {
 }
 
 BluezSide::~BluezSide() {
+    engine::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
     gps_.reset();
     events_.reset();
     phone_.reset();
 }
 
 void BluezSide::start() {
+    // Events go to the app on its frames; a loop that sleeps while idle is
+    // woken (the wake callback) and finds a frame due at once.
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    scheduler->scheduleUpdate(this, [this](float) { phone_->deliver(); });
+    scheduler->setUpdateDueIn(this, [this] {
+        return phone_->inbox().hasPending() ? 0.0 : std::numeric_limits<double>::infinity();
+    });
     phone_->start();
     gps_->start(kPositionEvery);
 }
 
 void BluezSide::frame(float dt, bool appLoopRuns) {
-    phone_->deliver();
-    if (!appLoopRuns)
+    // With the app's loop stopped the scheduler does not run: what the radio
+    // reports still reaches the link manager, which holds the frames.
+    if (!appLoopRuns) {
+        phone_->deliver();
         events_->advance(dt);
+    }
 }
 
 }  // namespace desktop

@@ -35,8 +35,9 @@ class BluezSide {
     BluezSide& operator=(const BluezSide&) = delete;
 
     void start();
-    // Before the app's frame: hand the radio's events to the app. With the
-    // app's loop stopped, the position source's time is moved on here.
+    // The radio's events reach the app from a per-frame update; with the
+    // app's loop stopped, they and the position source's time are moved on
+    // here.
     void frame(float dt, bool appLoopRuns);
 
     bluez::BluezPhone& phone() { return *phone_; }

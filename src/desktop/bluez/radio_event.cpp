@@ -23,6 +23,11 @@ std::deque<RadioEvent> EventInbox::takeAll() {
     return taken;
 }
 
+bool EventInbox::hasPending() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !events_.empty();
+}
+
 bool EventInbox::waitFor(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mutex_);
     return posted_.wait_for(lock, timeout, [this] { return !events_.empty(); });

@@ -34,6 +34,7 @@ class EventInbox {
   public:
     void post(RadioEvent event);
     std::deque<RadioEvent> takeAll();
+    bool hasPending();
     // Waits at most `timeout` for an event to be pending; true when one is.
     bool waitFor(std::chrono::milliseconds timeout);
     // Called (on the posting thread) when a post finds the inbox empty, to

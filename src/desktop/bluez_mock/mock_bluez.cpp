@@ -180,6 +180,16 @@ void MockBluez::registerControl() {
         });
     control_->registerMethod("Writes").onInterface(c).implementedAs(
         [this](const std::string& address) { return deviceAt(address).writes; });
+    // Notifications of a whole payload each, back to back: what the bus
+    // carries when the radio is not what limits it.
+    control_->registerMethod("Flood").onInterface(c).implementedAs(
+        [this](const std::string& address, std::uint32_t count) {
+            Device& device = deviceAt(address);
+            const std::string chunk(static_cast<std::size_t>(settings_.mtu - bluez::kAttOverhead),
+                                    'A');
+            for (std::uint32_t i = 0; i < count; ++i)
+                notify(device, chunk);
+        });
     control_->registerMethod("Quit").onInterface(c).implementedAs([this] { quit_ = true; });
     control_->finishRegistration();
 }

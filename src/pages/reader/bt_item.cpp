@@ -6,6 +6,7 @@
 #include "engine/widgets/loading_bar.h"
 #include "engine/widgets/text.h"
 #include "link/ble_handler.h"
+#include "pages/reader/reader_layer.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ void BTItem::onClick() {
     // Connecting or disconnecting may rebuild the list, and this row with it.
     engine::RefPtr<BTItem> keep(this);
     if (connectBtn != nullptr && connectBtn->isBright()) {
+        // Asked for: the page tells of it quietly, not as a warning.
+        ReaderLayer::getInstance()->noteDisconnectAsked(
+            uuid, nameText != nullptr ? nameText->getString() : std::string());
         BLEHandler::getInstance()->disconnectDevice(uuid);
     } else {
         BLEHandler::getInstance()->connectDevice(uuid);

@@ -165,14 +165,7 @@ void ReaderInfos::onSetResult(std::function<void(bool)> callback, bool ok) {
 
     WarnningView* dialog = WarnningView::createWarnningView(reader_pages::kResultDialog);
     if (dialog != nullptr) {
-        if (ok) {
-            dialog->resetBoard();
-            dialog->setTitle("");
-            dialog->setInfo(text("SetSuccess"));
-            dialog->setCancelText("OK");
-        } else {
-            dialog->setInfo(text("SetFail"));
-        }
+        dialog->setNotice(ok ? "SetSuccess" : "SetFail");
         view_helpers::placeAtWindowCentre(dialog);
         addResultDialog(dialog);
     }
@@ -185,5 +178,5 @@ void ReaderInfos::onSetResult(std::function<void(bool)> callback, bool ok) {
 void ReaderInfos::stopLoading(float /*dt*/) {
     closeBusyAndDialog();
     // The set-result handler stays: a late reply still reports its outcome.
-    addResultDialog(reader_pages::createDialog(reader_pages::kResultDialog, text("SetFail")));
+    addResultDialog(reader_pages::createNotice(reader_pages::kResultDialog, "SetFail"));
 }

@@ -16,8 +16,10 @@
 #include "pages/reader/reader_page_helpers.h"
 #include "protocol/ble_receiver.h"
 #include "protocol/ble_sender.h"
+#include "text/fill_text.h"
 #include "text/language_csv_reader.h"
 #include "views/my_scroll_view.h"
+#include "views/toast.h"
 #include "views/warnning_view.h"
 
 namespace {
@@ -195,14 +197,12 @@ void ReaderLayer::disconnectWarnning() {
     main->removeChildByName(WarnningView::kName);
     main->removeChildByName(kNotConnectedDialog);
 
-    WarnningView* dialog = reader_pages::createDialog(
-        reader_pages::kResultDialog,
-        LanguageCsvReader::getInstance()->getLanguageTextByID("ConnectStateNo"));
+    WarnningView* dialog =
+        reader_pages::createNotice(reader_pages::kResultDialog, "ConnectStateNo");
     if (dialog == nullptr) {
         return;
     }
     dialog->setName(kNotConnectedDialog);
-    dialog->setCancelText("OK");
     dialog->callBack = [](bool /*confirmed*/) { MainScene::getInstance()->isWaiting = false; };
     main->addChild(dialog, MainScene::kDialogZOrder);
 }
@@ -248,9 +248,19 @@ void ReaderLayer::onConnectState(const std::string& name, const std::string& uui
             MemoryScene::getInstance()->connectedOfUUID(uuid);
         }
         MainScene::getInstance()->removeChildByName(kNotConnectedDialog);
+        disconnectAsked.clear();
     } else {
         updateDevice();
-        disconnectWarnning();
+        if (!disconnectAsked.empty() && disconnectAsked == uuid) {
+            // Told once; a repeated report of the same stays quiet.
+            if (isConnected) {
+                Toast::show(fillText(
+                    LanguageCsvReader::getInstance()->getLanguageTextByID("Toast_Disconnected"),
+                    {name.empty() ? disconnectAskedName : name}));
+            }
+        } else {
+            disconnectWarnning();
+        }
     }
     isConnected = connected;
     ReaderInfos::getInstance()->updateConnect(connected);
@@ -275,9 +285,8 @@ void ReaderLayer::onBatteryLevel(const std::string& uuid, int level, bool low) {
     if (!low) {
         return;
     }
-    if (WarnningView* dialog = reader_pages::createDialog(
-            reader_pages::kLowBatteryDialog,
-            LanguageCsvReader::getInstance()->getLanguageTextByID("BatteryWarnning"))) {
+    if (WarnningView* dialog =
+            reader_pages::createNotice(reader_pages::kLowBatteryDialog, "BatteryWarnning")) {
         MainScene::getInstance()->addChild(dialog, MainScene::kDialogZOrder);
     }
 }
@@ -296,9 +305,8 @@ void ReaderLayer::onMemoryFull(const std::string& uuid) {
     if (main->getChildByName(kMemoryFullName) != nullptr) {
         return;
     }
-    if (WarnningView* dialog = reader_pages::createDialog(
-            reader_pages::kMemoryFullDialog,
-            LanguageCsvReader::getInstance()->getLanguageTextByID("MemoryWarnning"))) {
+    if (WarnningView* dialog =
+            reader_pages::createNotice(reader_pages::kMemoryFullDialog, "MemoryWarnning")) {
         dialog->setName(kMemoryFullName);
         main->addChild(dialog, MainScene::kDialogZOrder);
     }

@@ -42,6 +42,13 @@ class ReaderLayer : public RFLayer {
     // still count on it; they hear of it now, as they would have then.
     void catchUpWithTheLink();
 
+    // The user asked to disconnect `uuid`: its disconnection is told by a
+    // short notice, not the warning of a lost link.
+    void noteDisconnectAsked(const std::string& uuid, const std::string& name) {
+        disconnectAsked = uuid;
+        disconnectAskedName = name;
+    }
+
     // Called at the end of every connection change.
     ConnectBack getConnectBack() const { return connectBack; }
     void setConnectBack(ConnectBack callback) { connectBack = std::move(callback); }
@@ -63,4 +70,7 @@ class ReaderLayer : public RFLayer {
     void onMemoryFull(const std::string& uuid);
 
     ConnectBack connectBack;
+    // Until the next connection: a lost link may be reported more than once.
+    std::string disconnectAsked;
+    std::string disconnectAskedName;
 };

@@ -36,10 +36,10 @@ void stopTurning(engine::Node* node) {
     node->setRotation(0);
 }
 
-WarnningView* createDialog(const std::string& layoutFile, const std::string& info) {
+WarnningView* createNotice(const std::string& layoutFile, const std::string& infoId) {
     WarnningView* dialog = WarnningView::createWarnningView(layoutFile);
     if (dialog != nullptr) {
-        dialog->setInfo(info);
+        dialog->setNotice(infoId);
         view_helpers::placeAtWindowCentre(dialog);
     }
     return dialog;

@@ -24,10 +24,10 @@ void startTurning(engine::Node* node);
 // Stops the turning and sets the node upright again.
 void stopTurning(engine::Node* node);
 
-// A message dialog of `layoutFile` with `info` as its message, placed at the
-// window's centre and not yet added anywhere; null when the layout is
-// missing.
-WarnningView* createDialog(const std::string& layoutFile, const std::string& info);
+// A notice of `layoutFile`: the message of id `infoId`, the title saying
+// what happened and "OK"; placed at the window's centre and not yet added
+// anywhere; null when the layout is missing.
+WarnningView* createNotice(const std::string& layoutFile, const std::string& infoId);
 
 // The connected scanner: the first known scanner in the connected state;
 // empty when there is none.

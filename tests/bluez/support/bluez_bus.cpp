@@ -230,6 +230,10 @@ bool MockBluezProcess::setStoredRecords(const std::string& address, std::uint32_
     return control(proxy_.get(), "SetStoredRecords", address, count);
 }
 
+bool MockBluezProcess::flood(const std::string& address, std::uint32_t count) {
+    return control(proxy_.get(), "Flood", address, count);
+}
+
 std::vector<std::string> MockBluezProcess::writes(const std::string& address) {
     std::vector<std::string> result;
     if (!proxy_)

@@ -86,6 +86,8 @@ class MockBluezProcess {
     bool setMtu(int mtu);
     bool readTag(const std::string& address);
     bool setStoredRecords(const std::string& address, std::uint32_t count);
+    // `count` notifications of a whole payload each, back to back.
+    bool flood(const std::string& address, std::uint32_t count);
     // Every write the scanner received, in order.
     std::vector<std::string> writes(const std::string& address);
 
