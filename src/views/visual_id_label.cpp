@@ -13,7 +13,11 @@ namespace visual_id_label {
 
 namespace {
 
-constexpr float kSmallestFontSize = 22.0f;
+// The design's smallest caption size.
+constexpr float kSmallestFontSize = 24.0f;
+constexpr const char* kAnimalFont = "Sans Bold";
+// The mark is a caption: regular type, so it fits the same room.
+constexpr const char* kMarkFont = "";
 const engine::Color4B kAnimalColour{34, 40, 48, 255};
 // The red of warnings, 4.5 : 1 on the row's white.
 const engine::Color4B kNotOnListColour{198, 40, 40, 255};
@@ -70,6 +74,7 @@ void fill(engine::Node* row, const TagData& tag) {
         if (!key || checked->find(*key) == nullptr) {
             label->setVisible(true);
             label->setColor(kNotOnListColour);
+            label->setFontName(kMarkFont);
             setFitted(*label,
                       LanguageCsvReader::getInstance()->getLanguageTextByID("ListCheck_NotOnList"),
                       kBaseSize);
@@ -88,6 +93,7 @@ void fill(engine::Node* row, const TagData& tag) {
     }
     label->setVisible(!text.empty());
     label->setColor(kAnimalColour);
+    label->setFontName(kAnimalFont);
     setFitted(*label, text, kBaseSize);
 }
 

@@ -43,7 +43,11 @@ const Expected kSteps[] = {
     {"21-faq.png", true},
     {"22-keys-overlay.png", true},
     {"23-log-export-choice.png", true},
-    {"24-log-new-rows-pill.png", true},
+    {"24-list-import-report.png", true},
+    {"25-list-check.png", true},
+    {"26-log-not-on-list.png", true},
+    {"27-log-visual-ids.png", true},
+    {"28-log-new-rows-pill.png", true},
 };
 
 struct Picture {

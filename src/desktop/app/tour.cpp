@@ -13,6 +13,7 @@
 #include "app/main_scene.h"
 #include "desktop/app/desktop_session.h"
 #include "desktop/app/simulated_phone.h"
+#include "desktop/app/tour_lists.h"
 #include "desktop/sdl/sdl_host.h"
 #include "engine/director.h"
 #include "engine/local_time.h"
@@ -323,6 +324,38 @@ std::vector<Step> steps() {
          [](TourDriver& t) {
              t.session().press(SessionKey::Help);
              return t.tab("Btn_LOG") && t.click("TOP/Btn_send") && t.expect("Btn_ExportXlsx");
+         }},
+        {"list-import-report",
+         [](TourDriver& t) {
+             closeDialog(t);
+             t.clearWhy();
+             const std::string list = writeTourHerdList(t.session());
+             return !list.empty() && t.session().importList(list) && (t.wait(0.3f), true) &&
+                    t.expect("WARNNING_action");
+         }},
+        {"list-check",
+         [](TourDriver& t) {
+             closeDialog(t);
+             t.clearWhy();
+             return t.tab("Btn_Settings") && t.click("ListCheck") && (t.wait(0.3f), true) &&
+                    t.expect("Btn_List");
+         }},
+        {"log-not-on-list",
+         [](TourDriver& t) {
+             if (!t.tab("Btn_LOG"))
+                 return false;
+             for (int i = 0; i < 4; ++i) {
+                 t.session().press(SessionKey::ReadTag);
+                 t.wait(0.6f);
+             }
+             return t.expect("Text_visual");
+         }},
+        {"log-visual-ids",
+         [](TourDriver& t) {
+             // The check ends on its page; the rows keep the visual IDs.
+             return t.tab("Btn_Settings") && t.click("ListCheck") && (t.wait(0.3f), true) &&
+                    t.click("Btn_EndCheck") && t.tab("Btn_LOG") && (t.wait(0.5f), true) &&
+                    t.expect("Text_visual");
          }},
         {"log-new-rows-pill",
          [](TourDriver& t) {

@@ -12,6 +12,18 @@ std::unique_ptr<AnimalLists>& instance() {
 
 using Outcome = AnimalLists::ImportReport::Outcome;
 
+// Listeners belong to the process, not to one settings file: a page that
+// listens keeps hearing when the app's lists move to another file.
+struct Listeners {
+    std::vector<std::pair<int, std::function<void()>>> entries;
+    int next = 1;
+};
+
+Listeners& listeners() {
+    static Listeners all;
+    return all;
+}
+
 // Reads at most `limit` + 1 bytes, so an oversized file is told from one
 // that fits without reading it all.
 bool readFile(const std::string& path, std::size_t limit, std::string& bytes) {
@@ -170,20 +182,22 @@ const AnimalList* AnimalLists::markedList() {
 }
 
 int AnimalLists::listen(std::function<void()> changed) {
-    listeners_.emplace_back(nextListener_, std::move(changed));
-    return nextListener_++;
+    Listeners& all = listeners();
+    all.entries.emplace_back(all.next, std::move(changed));
+    return all.next++;
 }
 
 void AnimalLists::unlisten(int id) {
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                    [id](const auto& entry) { return entry.first == id; }),
-                     listeners_.end());
+    auto& entries = listeners().entries;
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [id](const auto& entry) { return entry.first == id; }),
+                  entries.end());
 }
 
 void AnimalLists::notify() {
     // A listener may add or remove listeners.
-    const auto listeners = listeners_;
-    for (const auto& entry : listeners) {
+    const auto entries = listeners().entries;
+    for (const auto& entry : entries) {
         if (entry.second) {
             entry.second();
         }

@@ -83,6 +83,4 @@ class AnimalLists {
     bool loaded_ = false;
     std::string markedList_;
     std::vector<AnimalList> lists_;
-    std::vector<std::pair<int, std::function<void()>>> listeners_;
-    int nextListener_ = 1;
 };

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/scene_control.h"
+#include "engine/file_utils.h"
+#include "engine/local_time.h"
+#include "engine/settings_store.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/text.h"
+#include "pages/lists/animal_lists.h"
+#include "pages/lists/list_check_layer.h"
+#include "pages/log/log_layer.h"
+#include "pages/support/page_fixture.h"
+#include "views/log_item.h"
+#include "views/my_scroll_view.h"
+
+namespace {
+
+using page_test::PageTest;
+
+// A herd of four on its list (national numbers 1001..1004); two are read,
+// one of them twice, and one read is of an animal the list does not hold.
+constexpr const char* kHerd =
+    "EID;Visual ID;Name\n"
+    "982 000000001001;0042;Bella\n"
+    "982 000000001002;0043;\n"
+    "982 000000001003;0044;Clara\n"
+    "982 000000001004;0045;Dora\n";
+
+class AnimalListPages : public PageTest {
+  protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        // The records are read on 2024-05-17.
+        engine::setLocalTimeSource([] { return engine::LocalTime{2024, 5, 17, 14, 0, 0}; });
+        // The log starts empty: the check reads the stored log.
+        ASSERT_TRUE(engine::SettingsStore::getInstance()->deleteValueForKey("Reader_tag_data"));
+        LOGLayer::getInstance()->getList()->clearTagItems();
+        AnimalLists::getInstance()->setMarkedList("");
+    }
+    void TearDown() override {
+        AnimalLists::getInstance()->setMarkedList("");
+        engine::setLocalTimeSource(nullptr);
+        PageTest::TearDown();
+    }
+
+    static bool importHerd() {
+        return AnimalLists::getInstance()->importBytes(kHerd, "Herd North").ok();
+    }
+
+    // The visual label of the shown log row of `number`, "" when hidden.
+    static std::string visualOnLogRow(const std::string& number) {
+        for (engine::Node* node : LOGLayer::getInstance()->getList()->getChildren()) {
+            auto* row = dynamic_cast<LOGItem*>(node);
+            auto* digit =
+                row ? dynamic_cast<engine::Text*>(row->getChildByName("Text_digit")) : nullptr;
+            if (digit == nullptr || digit->getString() != number) {
+                continue;
+            }
+            auto* visual = dynamic_cast<engine::Text*>(row->getChildByName("Text_visual"));
+            return visual != nullptr && visual->isVisible() ? visual->getString() : "";
+        }
+        return "<no row>";
+    }
+};
+
+TEST_F(AnimalListPages, LogRowsShowTheVisualIdOfReadsOnAList) {
+    readLive(record(1, 0, 1001));
+    run(0.2f);
+    // No list yet: the row shows nothing more.
+    EXPECT_EQ(visualOnLogRow("000000001001"), "");
+
+    // The import fills the rows already shown, and later reads too.
+    ASSERT_TRUE(importHerd());
+    run(0.1f);
+    EXPECT_EQ(visualOnLogRow("000000001001"), "0042 · Bella");
+    readLive(record(2, 0, 1002));
+    readLive(record(3, 0, 777));
+    run(0.2f);
+    EXPECT_EQ(visualOnLogRow("000000001002"), "0043");
+    EXPECT_EQ(visualOnLogRow("000000000777"), "");
+}
+
+TEST_F(AnimalListPages, TheCheckCountsTheHerdAndMarksReadsNotOnTheList) {
+    ASSERT_TRUE(importHerd());
+    readLive(record(1, 0, 1001));
+    readLive(record(2, 0, 1003));
+    readLive(record(3, 0, 1003));
+    readLive(record(4, 0, 777));
+    run(0.3f);
+
+    ListCheckLayer::open();
+    run(0.1f);
+    auto* page = dynamic_cast<ListCheckLayer*>(SceneControl::getInstance()->getCurrectLayer());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->listName(), "Herd North");
+    EXPECT_EQ(page->result().seen, 2u);
+    EXPECT_EQ(page->result().missing.size(), 2u);
+    EXPECT_EQ(page->result().notOnList, 1u);
+    std::vector<std::string> missing;
+    for (engine::Node* node : page->getChildByName("ScrollView_Missing")->getChildren()) {
+        if (node->getName() == "Missing_Tag") {
+            missing.push_back(dynamic_cast<engine::Text*>(node)->getString());
+        }
+    }
+    EXPECT_EQ(missing, (std::vector<std::string>{"000000001002", "000000001004"}));
+
+    // While the check runs, the read that is not on the list says so.
+    EXPECT_EQ(visualOnLogRow("000000000777"), text("ListCheck_NotOnList"));
+    EXPECT_EQ(visualOnLogRow("000000001003"), "0044 · Clara");
+
+    // A day later, nothing of the group has been read today.
+    engine::setLocalTimeSource([] { return engine::LocalTime{2024, 5, 18, 8, 0, 0}; });
+    ASSERT_TRUE(click(page->getChildByName("Btn_RangeToday")));
+    EXPECT_EQ(page->result().seen, 0u);
+    EXPECT_EQ(page->result().missing.size(), 4u);
+    ASSERT_TRUE(click(page->getChildByName("Btn_RangeAll")));
+    EXPECT_EQ(page->result().seen, 2u);
+
+    // The missing animals as a spreadsheet, through the share.
+    shared.clear();
+    ASSERT_TRUE(click(page->getChildByName("Btn_ExportMissing")));
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(engine::FileUtils::getInstance()->getStringFromFile(shared[0]).substr(0, 2), "PK");
+
+    ASSERT_TRUE(click(page->getChildByName("Btn_EndCheck")));
+    run(0.1f);
+    EXPECT_EQ(visualOnLogRow("000000000777"), "");
+}
+
+}  // namespace
