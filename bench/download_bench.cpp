@@ -39,8 +39,7 @@ constexpr double kLongestSleep = 1.0;
 
 // The next step of virtual time as the window loop takes it.
 double eventDrivenStep() {
-    const double wait = engine::Director::getInstance()->getIdleWait(kLongestSleep);
-    return wait > 0 ? wait : kFrame;
+    return engine::Director::getInstance()->getIdleWait(kLongestSleep);
 }
 
 double fixedStep() {
@@ -96,6 +95,7 @@ int main() {
     sim::SimulatedScanner& scanner =
         radio->addScanner(sim::defaultScannerState(kUuid, "Download Scanner"));
     scanner.setLinkDelay(kReplyDelay);
+    scanner.state().memory.clear();
     scanner.fillMemory(kRecords);
 
     vantrelAppEntry();

@@ -100,10 +100,14 @@ void Director::tick(float dt) {
 }
 
 double Director::getIdleWait(double longest) const {
-    if (isSceneDirty() || ActionManager::getInstance().hasRunningActions()) {
-        return 0;
+    double wait = std::clamp(scheduler_.secondsToNextDue(), 0.0, std::max(0.0, longest));
+    // What moves on screen moves at the frame rate; what is due sooner (a
+    // reply from the link) is not kept waiting for a frame.
+    if (isSceneDirty() || ActionManager::getInstance().hasRunningActions() ||
+        scheduler_.hasEveryTickTimers()) {
+        wait = std::min(wait, animationInterval_);
     }
-    return std::clamp(scheduler_.secondsToNextDue(), 0.0, std::max(0.0, longest));
+    return wait;
 }
 
 void Director::advance(float seconds, float step) {

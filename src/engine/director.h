@@ -67,10 +67,10 @@ class Director {
     // autorelease pool.
     void tick(float dt);
     // How long a host that sleeps between ticks may wait for input before it
-    // must tick again, counted from the end of the last tick: 0 while the
-    // scene waits to be drawn or an action runs (the host then keeps to the
-    // frame interval), else the time until the next timer or due update, at
-    // most `longest`.
+    // must tick again, counted from the end of the last tick: the time until
+    // the next timer or due update; at most the frame interval while the
+    // scene waits to be drawn, an action runs or a timer runs every tick;
+    // at most `longest`.
     double getIdleWait(double longest) const;
     // Runs `tick(step)` until `seconds` of virtual time have passed.
     void advance(float seconds, float step = 1.0f / 30.0f);

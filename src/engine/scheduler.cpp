@@ -77,7 +77,10 @@ double Scheduler::secondsToNextDue() const {
     double next = std::numeric_limits<double>::infinity();
     for (const auto& [key, timer] : timers_) {
         const float wait = timer.started ? timer.interval : timer.delay;
-        next = std::min(next, std::max(0.0, static_cast<double>(wait - timer.elapsed)));
+        // A timer of every tick keeps to the frames (hasEveryTickTimers).
+        if (wait > 0) {
+            next = std::min(next, std::max(0.0, static_cast<double>(wait - timer.elapsed)));
+        }
     }
     for (const Update& update : updates_) {
         if (!update.cancelled && update.dueIn) {
@@ -85,6 +88,13 @@ double Scheduler::secondsToNextDue() const {
         }
     }
     return next;
+}
+
+bool Scheduler::hasEveryTickTimers() const {
+    return std::any_of(timers_.begin(), timers_.end(), [](const auto& entry) {
+        const Timer& timer = entry.second;
+        return (timer.started ? timer.interval : timer.delay) <= 0;
+    });
 }
 
 void Scheduler::removeCancelledUpdates() {

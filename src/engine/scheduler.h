@@ -41,9 +41,12 @@ class Scheduler {
     // run on whatever ticks happen.
     void setUpdateDueIn(const void* target, std::function<double()> dueIn);
 
-    // Seconds until the next timer is due or an update has work: 0 when one
-    // runs on the next tick, infinity when there is nothing.
+    // Seconds until the next timer with a delay or interval is due, or an
+    // update has work; infinity when there is nothing.
     double secondsToNextDue() const;
+    // Timers that run on every tick (no interval, or a delay of 0 before
+    // their first run): they move at the frame rate.
+    bool hasEveryTickTimers() const;
 
     void update(float dt);
 

@@ -74,18 +74,26 @@ TEST_F(IdleWaitTest, AnUpdateThatKnowsItsNextWorkWakesTheHost) {
     director_->getScheduler()->unscheduleUpdate(this);
 }
 
-TEST_F(IdleWaitTest, AChangedPictureOrARunningActionAsksForTheNextFrame) {
+TEST_F(IdleWaitTest, WhatMovesOnScreenKeepsToTheFrameInterval) {
+    const double frame = director_->getAnimationInterval();
     engine::Node* node = engine::Node::create();
     scene_->addChild(node);
-    EXPECT_EQ(director_->getIdleWait(kLongest), 0);
+    EXPECT_DOUBLE_EQ(director_->getIdleWait(kLongest), frame) << "a changed picture";
     settle();
     EXPECT_DOUBLE_EQ(director_->getIdleWait(kLongest), kLongest);
 
     node->runAction(engine::MoveTo::create(0.2f, engine::Vec2{10, 10}));
     settle();
-    EXPECT_EQ(director_->getIdleWait(kLongest), 0);
+    EXPECT_DOUBLE_EQ(director_->getIdleWait(kLongest), frame) << "a running action";
     director_->advance(0.3f);
     EXPECT_DOUBLE_EQ(director_->getIdleWait(kLongest), kLongest);
+
+    director_->getScheduler()->schedule([](float) {}, this, 0, engine::Scheduler::kRepeatForever, 0,
+                                        "every tick");
+    EXPECT_DOUBLE_EQ(director_->getIdleWait(kLongest), frame) << "a timer of every tick";
+    // Something due sooner than the next frame is not kept waiting for it.
+    director_->getScheduler()->scheduleOnce([](float) {}, this, 0.01f, "soon");
+    EXPECT_NEAR(director_->getIdleWait(kLongest), 0.01, 1e-6);
 }
 
 }  // namespace

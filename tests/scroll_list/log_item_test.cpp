@@ -236,8 +236,8 @@ TEST_F(LOGItemTest, ARowShowsItsRowNumberOnlyWhereItDiffers) {
     }
 }
 
-// A record number of any width ends before the tag number, which keeps its
-// x on every row; one that fits keeps the layout's size.
+// Six digits fit the record number's column at the layout's size; a wider
+// stored number shrinks to fit; the tag number keeps its x on every row.
 TEST_F(LOGItemTest, RecordNumberOfSixDigitsAndMoreEndsBeforeTheTagNumber) {
     float digitX = -1;
     float layoutFontSize = 0;
@@ -266,7 +266,7 @@ TEST_F(LOGItemTest, RecordNumberOfSixDigitsAndMoreEndsBeforeTheTagNumber) {
                           engine::textMeasurer().lineWidth(
                               number->getString(), number->getFontName(), number->getFontSize());
         EXPECT_LT(end, x) << recordNumber << " runs into the tag number";
-        if (recordNumber <= 9999) {
+        if (recordNumber <= 999999) {
             EXPECT_EQ(number->getFontSize(), layoutFontSize) << recordNumber;
         }
         if (recordNumber > 999999) {

@@ -446,8 +446,7 @@ TEST_F(EndToEnd, ASleepingLoopWakesForEachReplyAsItArrives) {
     double elapsed = 0;
     int ticks = 0;
     while (blocks < 10 && elapsed < 5.0) {
-        const double wait = director->getIdleWait(1.0);
-        const double dt = wait > 0 ? wait : 1.0 / 30.0;
+        const double dt = director->getIdleWait(1.0);
         director->tick(static_cast<float>(dt));
         elapsed += dt;
         ++ticks;

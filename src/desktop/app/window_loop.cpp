@@ -80,9 +80,7 @@ double WindowLoop::secondsToNextFrame() {
     // A stopped loop only keeps the phone's side going, at the frame rate.
     if (!director->isAnimating())
         return interval;
-    const double wait = director->getIdleWait(kLongestSleep);
-    // Something to draw or moving: the next frame at the frame interval.
-    return wait > 0 ? wait : interval;
+    return director->getIdleWait(kLongestSleep);
 }
 
 void WindowLoop::run() {
