@@ -505,6 +505,12 @@ PNGS = [
     ("images/btn_accent_dim.png", rounded_panel(64, 16, DISABLED)),
     ("images/btn_light.png", rounded_panel(64, 16, LIGHT_BTN)),
     ("images/btn_light_pressed.png", rounded_panel(64, 16, LIGHT_BTN_DOWN)),
+    # A secondary button that still shows its edge on white (accent border
+    # 5 : 1), and the destructive pair (white text on the red 5.6 : 1).
+    ("images/btn_outline.png", rounded_panel(64, 16, WHITE, ACCENT, 3)),
+    ("images/btn_outline_pressed.png", rounded_panel(64, 16, LIGHT_BTN, ACCENT, 3)),
+    ("images/btn_danger.png", rounded_panel(64, 16, FEVER_RED)),
+    ("images/btn_danger_pressed.png", rounded_panel(64, 16, (150, 28, 28))),
     ("images/white.png", solid(8, WHITE)),
     ("images/navy.png", solid(8, NAVY)),
     ("images/page.png", solid(8, PAGE)),

@@ -11,6 +11,7 @@
 #include "engine/widgets/text.h"
 #include "pages/lists/animal_lists.h"
 #include "pages/lists/list_check_layer.h"
+#include "pages/log/log_filter.h"
 #include "pages/log/log_layer.h"
 #include "pages/support/page_fixture.h"
 #include "views/log_item.h"
@@ -38,7 +39,12 @@ class AnimalListPages : public PageTest {
         // The log starts empty: the check reads the stored log.
         ASSERT_TRUE(engine::SettingsStore::getInstance()->deleteValueForKey("Reader_tag_data"));
         LOGLayer::getInstance()->getList()->clearTagItems();
-        AnimalLists::getInstance()->setMarkedList("");
+        AnimalLists* lists = AnimalLists::getInstance();
+        lists->setMarkedList("");
+        // Each test imports what it needs.
+        while (!lists->lists().empty()) {
+            ASSERT_TRUE(lists->removeList(lists->lists().front().name()));
+        }
     }
     void TearDown() override {
         AnimalLists::getInstance()->setMarkedList("");
@@ -128,6 +134,24 @@ TEST_F(AnimalListPages, TheCheckCountsTheHerdAndMarksReadsNotOnTheList) {
     ASSERT_TRUE(click(page->getChildByName("Btn_EndCheck")));
     run(0.1f);
     EXPECT_EQ(visualOnLogRow("000000000777"), "");
+}
+
+TEST_F(AnimalListPages, TheLogSearchFindsAnimalsByTheirVisualId) {
+    TagData clara;
+    clara.tagType = 1;
+    clara.numberLength = 6;
+    clara.number[4] = 0x10;
+    clara.number[5] = 0x03;
+    LogFilter filter;
+    filter.digits = searchDigits("0044");
+    EXPECT_FALSE(matchesFilter(clara, filter, {}));
+    ASSERT_TRUE(importHerd());
+    EXPECT_TRUE(matchesFilter(clara, filter, {}));
+    // The tag number still matches as before; other visual IDs do not.
+    filter.digits = searchDigits("1003");
+    EXPECT_TRUE(matchesFilter(clara, filter, {}));
+    filter.digits = searchDigits("0045");
+    EXPECT_FALSE(matchesFilter(clara, filter, {}));
 }
 
 }  // namespace

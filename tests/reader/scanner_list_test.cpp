@@ -65,6 +65,10 @@ class ScannerList : public AppTest {
         ASSERT_TRUE(click(refreshButton()));
         run(0.5f);
     }
+    static std::string stateText(BTItem* row) {
+        auto* label = dynamic_cast<engine::Text*>(row->getChildByName("Text_State"));
+        return label != nullptr ? label->getString() : "<none>";
+    }
     BTItem* onlyRow() const {
         const std::vector<BTItem*> found = rows();
         return found.size() == 1 ? found.front() : nullptr;
@@ -210,6 +214,58 @@ TEST_F(ScannerList, ConnectingShowsTheScannerAloneWithColouredSymbols) {
     two.powerOff();
     run(0.5f);
     EXPECT_EQ(childrenNamed("warnningScene").size(), 1U);
+}
+
+// The whole row connects: a tap on the name says "Connecting…" at once and
+// turns the button off; the connected row tells its battery in words within
+// two seconds, the line below says where the other scanners went.
+TEST_F(ScannerList, TappingTheRowConnectsAndTheRowSaysEachState) {
+    addScanner("U-1", "One");
+    addScanner("U-2", "Two");
+    refresh();
+    ASSERT_EQ(rows().size(), 2U);
+    BTItem* row = rows()[0];
+    const std::string uuid = row->uuid;
+    EXPECT_EQ(stateText(row), text("ConnectStateNo"));
+    EXPECT_EQ(row->connectBtn->getTitleText(), text("Btn_ConnectRow"));
+
+    auto* board = dynamic_cast<engine::Widget*>(row->getChildByName("ReaderBoard"));
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(click(board));
+    EXPECT_EQ(stateText(row), text("Row_Connecting"));
+    EXPECT_TRUE(row->isConnecting());
+    EXPECT_TRUE(row->getChildByName("img_Connecting")->isVisible());
+    EXPECT_FALSE(row->connectBtn->isEnabled());
+
+    run(2.0f);
+    BTItem* connected = onlyRow();
+    ASSERT_NE(connected, nullptr);
+    EXPECT_EQ(connected->uuid, uuid);
+    EXPECT_EQ(stateText(connected), fillText(text("Row_ConnectedBattery"), {"87"}));
+    EXPECT_EQ(connected->connectBtn->getTitleText(), text("Btn_DisconnectRow"));
+    bool explained = false;
+    for (engine::Node* child : page->deviceList->getChildren()) {
+        explained = explained || child->getChildByName("Label_OthersHidden") != nullptr;
+    }
+    EXPECT_TRUE(explained);
+}
+
+// A connection that has not come within 15 s gives the row back, saying so.
+TEST_F(ScannerList, AConnectionThatNeverComesIsSaidAfterFifteenSeconds) {
+    addScanner("U-1", "One");
+    refresh();
+    radio->setLinkDelay(60.0f);
+    BTItem* row = onlyRow();
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(click(row->connectBtn));
+    run(14.0f);
+    EXPECT_EQ(stateText(row), text("Row_Connecting"));
+    run(1.5f);
+    EXPECT_FALSE(row->isConnecting());
+    EXPECT_EQ(stateText(row), text("Row_ConnectFailed"));
+    EXPECT_TRUE(row->connectBtn->isEnabled());
+    EXPECT_FALSE(row->connectBtn->isBright());
+    EXPECT_NE(Toast::shownOver(mainScene()), nullptr);
 }
 
 TEST_F(ScannerList, BatteryAndMemoryReportsColourTheRowAndWarn) {
@@ -375,7 +431,9 @@ TEST_F(ScannerListAtStart, AScannerConnectedBeforeTheListIsMadeIsItsOnlyRow) {
         GTEST_SKIP() << "the app was started by an earlier test of this process";
     }
     ReaderLayer* page = ReaderLayer::getInstance();
-    ASSERT_EQ(page->deviceList->getChildrenCount(), 1U);
+    // The row, and the line that says why the other scanner is not listed.
+    ASSERT_EQ(page->deviceList->getChildrenCount(), 2U);
+    EXPECT_NE(page->deviceList->getChildren()[1]->getChildByName("Label_OthersHidden"), nullptr);
     auto* row = dynamic_cast<BTItem*>(page->deviceList->getChildren().front());
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->uuid, "U-2");

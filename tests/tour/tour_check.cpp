@@ -48,6 +48,8 @@ const Expected kSteps[] = {
     {"26-log-not-on-list.png", true},
     {"27-log-visual-ids.png", true},
     {"28-log-new-rows-pill.png", true},
+    {"35-scanners-disconnected-toast.png", true},
+    {"36-scanners-connecting.png", true},
 };
 
 struct Picture {

@@ -449,6 +449,17 @@ std::vector<Step> steps() {
              return t.tab("Btn_Settings") && t.click("Sessions") && (t.wait(0.3f), true) &&
                     t.click("Btn_EndSession") && (t.wait(0.3f), t.expect("Act_Rename"));
          }},
+        {"scanners-disconnected-toast",
+         [](TourDriver& t) {
+             // Disconnected on purpose: a short notice, no warning.
+             return t.tab("Btn_Reader") && t.click("Btn_Connect") && (t.wait(0.5f), true) &&
+                    t.expect("toast_notice");
+         }},
+        {"scanners-connecting",
+         [](TourDriver& t) {
+             t.wait(3.0f);
+             return t.click("ReaderBoard") && t.expect("img_Connecting");
+         }},
     };
 }
 

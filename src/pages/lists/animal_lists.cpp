@@ -1,6 +1,7 @@
 #include "pages/lists/animal_lists.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -167,6 +168,24 @@ std::optional<AnimalLists::Match> AnimalLists::find(const TagData& tag) {
         return std::nullopt;
     }
     return find(*key);
+}
+
+bool AnimalLists::visualIdContains(const TagData& tag, const std::string& digits) {
+    if (digits.empty() || (loaded_ && lists_.empty())) {
+        return false;
+    }
+    const std::optional<Match> match = find(tag);
+    if (!match) {
+        return false;
+    }
+    std::string searchable;
+    for (const char c : match->visualId()) {
+        const auto upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (std::isxdigit(static_cast<unsigned char>(upper))) {
+            searchable.push_back(upper);
+        }
+    }
+    return searchable.find(digits) != std::string::npos;
 }
 
 void AnimalLists::setMarkedList(const std::string& name) {

@@ -64,6 +64,11 @@ class AnimalLists {
     std::optional<Match> find(const TagData& tag);
     std::optional<Match> find(tag_key::Key key);
 
+    // Whether the visual ID of `tag`'s animal, read as the log's search reads
+    // what is typed (hexadecimal digits, upper case), holds `digits`. The
+    // search of the tag log finds animals by their ear tag so.
+    bool visualIdContains(const TagData& tag, const std::string& digits);
+
     // The list the log is being checked against: rows of reads that are not
     // on it are marked. "" for none; a name no list has marks nothing.
     void setMarkedList(const std::string& name);

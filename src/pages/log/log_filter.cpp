@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "pages/lists/animal_lists.h"
 #include "pages/log/read_time.h"
 
 namespace {
@@ -60,7 +61,8 @@ bool digitsMatch(const TagData& tag, const std::string& digits) {
         return true;
     }
     char buffer[16];
-    return numberText(tag, buffer).find(digits) != std::string_view::npos;
+    return numberText(tag, buffer).find(digits) != std::string_view::npos ||
+           AnimalLists::getInstance()->visualIdContains(tag, digits);
 }
 
 }  // namespace

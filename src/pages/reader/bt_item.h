@@ -12,13 +12,19 @@ class Text;
 }  // namespace engine
 
 // One row of the scanner list ("Reader/ListItem.csb"): the scanner's name,
-// its connect button (bright: connected), Bluetooth, battery and memory
-// symbols. A click asks the link manager to connect or disconnect; the row
-// changes only when the link manager reports the new state.
+// its state in words, its connect button ("Connect" / "Disconnect", bright:
+// connected), Bluetooth, battery and memory symbols. A tap on the button or
+// anywhere on the row asks the link manager to connect or disconnect; the
+// row says "Connecting…" until the link manager reports the new state, and
+// "Could not connect" when no report has come in time.
 class BTItem : public engine::Node {
   public:
     using CsbReader = CsbReaderFor<BTItem>;
     static constexpr const char* kLayoutFile = "Reader/ListItem.csb";
+    static constexpr const char* kConnectWaitKey = "connect_wait";
+    static constexpr float kConnectWait = 15.0f;
+    // A touch that moved the list further than this is a scroll, not a tap.
+    static constexpr float kDragDistance = 20.0f;
 
     ~BTItem() override;
     virtual void initCsbNode();
@@ -27,6 +33,7 @@ class BTItem : public engine::Node {
     ClickCallback onLocateClickCallback(const std::string& callbackName) override;
 
     void setConnectState(bool connected);
+    bool isConnecting() const { return connecting; }
     // Fills "battery"/"LoadingBar" to `level` percent, red when `low`.
     void setBatteryLevel(int level, bool low);
     void setMemoryWarnning();
@@ -38,4 +45,13 @@ class BTItem : public engine::Node {
 
   private:
     void onClick();
+    void onBoardTouch(int type);
+    void showConnecting();
+    void onConnectWaitOver();
+    void setStateText(const std::string& text);
+
+    bool connecting = false;
+    unsigned long long lastClickFrame = ~0ULL;
+    float touchStartY = 0;
+    bool touchMoved = false;
 };

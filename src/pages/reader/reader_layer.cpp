@@ -37,6 +37,10 @@ constexpr float kRowOverlap = 20.0f;
 constexpr float kPullToRefresh = 100.0f;
 
 constexpr const char* kNotConnectedDialog = "warnningScene";
+// Under the connected scanner: why the others are gone, and how to see them.
+constexpr const char* kOthersHiddenId = "Label_OthersHidden";
+constexpr float kOthersHiddenFontSize = 26.0f;
+constexpr float kOthersHiddenMargin = 32.0f;
 constexpr const char* kMemoryFullName = "WANNING_NAME";
 
 // A name the Java side gives a scanner that has none.
@@ -106,6 +110,8 @@ void ReaderLayer::initCsbNode() {
     }
     if (connected != nullptr) {
         addOneDevice(connected->name, connected->uuid, true);
+        addOthersHiddenLine();
+        BLESender::getInstance()->sendGetBatteryLevel(connected->uuid);
     } else {
         for (const BLEInfo& device : devices) {
             addOneDevice(device.name, device.uuid, false);
@@ -192,6 +198,31 @@ void ReaderLayer::addOneDevice(const std::string& name, const std::string& uuid,
     deviceList->addItem(row, engine::Size{size.width, size.height - kRowOverlap});
 }
 
+void ReaderLayer::addOthersHiddenLine() {
+    if (deviceList == nullptr) {
+        return;
+    }
+    auto* line =
+        engine::Text::create(LanguageCsvReader::getInstance()->getLanguageTextByID(kOthersHiddenId),
+                             "", kOthersHiddenFontSize);
+    if (line == nullptr) {
+        return;
+    }
+    line->setName(kOthersHiddenId);
+    const float width = deviceList->getContentSize().width;
+    line->setWrapWidth(width - 2 * kOthersHiddenMargin);
+    line->setTextHorizontalAlignment(engine::TextHAlignment::Center);
+    line->setColor(engine::Color4B{84, 92, 100, 255});
+    const float height = line->getContentSize().height + 2 * kOthersHiddenMargin;
+    // A node row is placed by its centre: a holder of the row's size.
+    auto* holder = engine::Node::create();
+    holder->setContentSize(engine::Size{width, height});
+    line->setPosition(width / 2, height / 2);
+    holder->addChild(line);
+    holder->setAnchorPoint(engine::Vec2{0.5f, 0.5f});
+    deviceList->addItem(holder, engine::Size{width, height});
+}
+
 void ReaderLayer::disconnectWarnning() {
     MainScene* main = MainScene::getInstance();
     main->removeChildByName(WarnningView::kName);
@@ -244,8 +275,12 @@ void ReaderLayer::onConnectState(const std::string& name, const std::string& uui
             deviceList->removeAllChildren();
         }
         addOneDevice(name, uuid, true);
+        addOthersHiddenLine();
         if (!isConnected) {
             MemoryScene::getInstance()->connectedOfUUID(uuid);
+            // The row shows the battery from the start, not only once the
+            // information page has asked.
+            BLESender::getInstance()->sendGetBatteryLevel(uuid);
         }
         MainScene::getInstance()->removeChildByName(kNotConnectedDialog);
         disconnectAsked.clear();

@@ -64,6 +64,7 @@ class ReaderLayer : public RFLayer {
 
   private:
     BTItem* findRow(const std::string& uuid) const;
+    void addOthersHiddenLine();
     void onDeviceFound(const BLEInfo& info);
     void onConnectState(const std::string& name, const std::string& uuid, bool connected);
     void onBatteryLevel(const std::string& uuid, int level, bool low);
