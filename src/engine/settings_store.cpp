@@ -21,9 +21,9 @@ using store::Transaction;
 
 namespace {
 
-std::map<std::string, std::size_t>& recordSizes() {
-    static std::map<std::string, std::size_t> sizes;
-    return sizes;
+std::map<std::string, store::RecordRule>& recordRules() {
+    static std::map<std::string, store::RecordRule> rules;
+    return rules;
 }
 
 std::unique_ptr<SettingsStore>& appStore() {
@@ -73,7 +73,7 @@ struct SettingsStore::Impl {
             if (!store::setAside(path, report.setAside)) {
                 return false;
             }
-            pending = store::salvage(report.setAside.front(), recordSizes(), report);
+            pending = store::salvage(report.setAside.front(), recordRules(), report);
             lastRecovery = std::move(report);
             result = db.open(path, problem);
         }
@@ -121,11 +121,12 @@ void SettingsStore::resetInstance() {
     appStore().reset();
 }
 
-void SettingsStore::setRecordSizeForKey(const std::string& key, std::size_t recordSize) {
+void SettingsStore::setRecordSizeForKey(const std::string& key, std::size_t recordSize,
+                                        std::function<bool(const unsigned char*)> keepRecord) {
     if (recordSize == 0) {
-        recordSizes().erase(key);
+        recordRules().erase(key);
     } else {
-        recordSizes()[key] = recordSize;
+        recordRules()[key] = store::RecordRule{recordSize, std::move(keepRecord)};
     }
 }
 

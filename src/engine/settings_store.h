@@ -60,9 +60,11 @@ class SettingsStore {
     static void resetInstance();
 
     // Byte values under `key` are sequences of `recordSize`-byte records:
-    // when the file is rebuilt, such a value keeps the longest prefix of
-    // whole records that still reads back. For every store of the process.
-    static void setRecordSizeForKey(const std::string& key, std::size_t recordSize);
+    // when the file is rebuilt, such a value keeps every record that still
+    // reads back whole and that `keepRecord` (when given) accepts, in order.
+    // For every store of the process; to be set before the first open.
+    static void setRecordSizeForKey(const std::string& key, std::size_t recordSize,
+                                    std::function<bool(const unsigned char*)> keepRecord = {});
 
     // A store on an explicit database file; false from `isOpen()` while it
     // cannot be opened.
