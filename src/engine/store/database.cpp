@@ -311,7 +311,7 @@ ReadStatus Database::readBytesInPieces(
             static_cast<std::uint32_t>(sqlite3_column_int64(row, 2)) !=
                 checksumOf(0, bytes, count)) {
             lastError_ = SQLITE_CORRUPT;
-            return Lookup::Failed;
+            return ReadStatus::Failed;
         }
         take(bytes, static_cast<std::size_t>(count));
         taken += count;

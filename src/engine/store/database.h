@@ -14,6 +14,9 @@ struct sqlite3_stmt;
 
 namespace engine::store {
 
+// The store's older name for the same enum, for code written against it.
+using Lookup = ReadStatus;
+
 // Byte values live in rows of exactly this many bytes (the last one padded),
 // so an append touches one or two rows whatever the value's length.
 inline constexpr std::int64_t kChunkSize = std::int64_t{64} * 1024;
