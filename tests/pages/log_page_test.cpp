@@ -482,7 +482,10 @@ TEST_F(LogPage, ExportIsTheStoredLogWithItsHeader) {
     readLive(sim::makeTagRecord(sim::kTypeFdxA, {24, 5, 17, 13, 3, 4}, 0, 0x0A1B2C3D4E));
     // The export asks for the kind of file: cancelled, nothing is shared.
     ASSERT_TRUE(click(headerButton(page, "Btn_send")));
-    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_Cancel")));
+    auto* cancel = dynamic_cast<engine::Button*>(openMessage()->getChildByName("Btn_Cancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->getTitleText(), text("Cancel")) << "a way out, not an acknowledgement";
+    ASSERT_TRUE(click(cancel));
     EXPECT_EQ(openMessage(), nullptr);
     EXPECT_TRUE(shared.empty());
     ASSERT_TRUE(click(headerButton(page, "Btn_send")));
