@@ -17,8 +17,9 @@ for preset in desktop dev release; do
   fi
 done
 if [ -z "$mock" ]; then
-  echo "Build first (make run or make test): no vantrel-bluez-mock in build/*/bin" >&2
-  exit 1
+  echo "Building the mock BlueZ (preset desktop) ..." >&2
+  (cd "$here" && cmake --preset desktop >&2 && cmake --build --preset desktop --target vantrel-bluez-mock >&2)
+  mock="$here/build/desktop/bin/vantrel-bluez-mock"
 fi
 dir="$(mktemp -d /tmp/vantrel-bus.XXXXXX)"
 cat > "$dir/bus.conf" <<CONF

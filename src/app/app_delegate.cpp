@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/layout_health.h"
 #include "app/main_scene.h"
 #include "engine/director.h"
 #include "engine/log/log.h"
@@ -10,6 +11,7 @@
 #include "link/ble_handler.h"
 #include "link/public_ref.h"
 #include "pages/log/log_layer.h"
+#include "pages/log/stored_log.h"
 #include "pages/memory/csv_export.h"
 #include "pages/reader/reader_layer.h"
 #include "protocol/tag_data.h"
@@ -17,7 +19,8 @@
 bool AppDelegate::onLaunch() {
     // Before anything opens the store: should its file be damaged, the log
     // keeps its whole records.
-    engine::SettingsStore::setRecordSizeForKey(csv_export::kStoredLogKey, sizeof(TagData));
+    stored_log::registerWithStore();
+    layout_health::reportBrokenLayouts();
 
     // The drawing surface and its window belong to the host, which makes
     // them before calling here; the app states what it asks of the surface,
@@ -66,7 +69,9 @@ void AppDelegate::onEnterForeground() {
     }
     BLEHandler::getInstance()->willEnterForeground();
     // Tags whose writes failed while the storage was full get their chance.
-    LOGLayer::getInstance()->retryUnsaved();
+    if (LOGLayer* log = LOGLayer::getInstance()) {
+        log->retryUnsaved();
+    }
 }
 
 void vantrelAppEntry() {

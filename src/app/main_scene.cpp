@@ -142,6 +142,17 @@ void MainScene::btnClick(engine::Button* button) {
     if (isWaiting || button == nullptr || isModalShown()) {
         return;
     }
+    // A tab whose page could not be made (its layout is missing or broken,
+    // as reported at launch) stays out of reach; the page shown stays.
+    RFLayer* page = nullptr;
+    for (std::size_t i = 0; i < tabButtons.size(); ++i) {
+        if (tabButtons[i] == button) {
+            page = rootPage(i);
+        }
+    }
+    if (page == nullptr) {
+        return;
+    }
     selectedTab = button;
     for (std::size_t i = 0; i < tabButtons.size(); ++i) {
         engine::Button* tab = tabButtons[i];
@@ -155,7 +166,7 @@ void MainScene::btnClick(engine::Button* button) {
             label->setColor(clicked ? kSelectedLabel : kOtherLabel);
         }
         if (clicked) {
-            replaceLayer(rootPage(i));
+            replaceLayer(page);
         }
     }
 }

@@ -28,6 +28,9 @@ struct StoreRecovery {
         std::size_t stored = 0;
     };
     std::map<std::string, Records> records;
+    // The fresh file could not be written for want of room: the damaged
+    // file is still in place, and the store tries again on its next use.
+    bool noRoom = false;
 };
 
 // Key-value settings with string, integer and byte values, kept in an SQLite
@@ -60,9 +63,11 @@ class SettingsStore {
     static void resetInstance();
 
     // Byte values under `key` are sequences of `recordSize`-byte records:
-    // when the file is rebuilt, such a value keeps the longest prefix of
-    // whole records that still reads back. For every store of the process.
-    static void setRecordSizeForKey(const std::string& key, std::size_t recordSize);
+    // when the file is rebuilt, such a value keeps every record that still
+    // reads back whole and that `keepRecord` (when given) accepts, in order.
+    // For every store of the process; to be set before the first open.
+    static void setRecordSizeForKey(const std::string& key, std::size_t recordSize,
+                                    std::function<bool(const unsigned char*)> keepRecord = {});
 
     // A store on an explicit database file; false from `isOpen()` while it
     // cannot be opened.

@@ -68,6 +68,9 @@ class BLEReceiver {
     SomeTagsBack getGetSomeTagsBack() const { return getSomeTagsBack; }
     void setTagDatBack(TagDatBack callback) { tagDatBack = std::move(callback); }
     TagDatBack getTagDatBack() const { return tagDatBack; }
+    // Live records dropped because they cannot be tags (unknown type, a
+    // date that cannot exist), since the start.
+    int getDroppedLiveRecords() const { return droppedLiveRecords; }
 
     void ReceiveBatteryLevel(const std::string& uuid, const unsigned char* frame, int len);
     void ReceiveeBTStatus(const std::string& uuid, const unsigned char* frame, int len);
@@ -113,4 +116,5 @@ class BLEReceiver {
     DeleteSuccessBack deleteSuccessBack;
     SomeTagsBack getSomeTagsBack;
     TagDatBack tagDatBack;
+    int droppedLiveRecords = 0;
 };

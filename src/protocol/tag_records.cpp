@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -5,6 +6,7 @@
 #include "link/gps_manager.h"
 #include "protocol/ble_receiver.h"
 #include "protocol/frame_data.h"
+#include "protocol/tag_rules.h"
 
 namespace {
 
@@ -76,6 +78,14 @@ void BLEReceiver::ReceiveTagData(const std::string& uuid, const unsigned char* f
     if (!data.holds(kTagRecordSize))
         return;
     const TagData tag = decodeTagData(data.bytes(), getScanner(uuid));
+    const std::string problem = tag_rules::problemOf(tag);
+    if (!problem.empty()) {
+        // A corrupted frame must not become an animal in the log.
+        ++droppedLiveRecords;
+        std::fprintf(stderr, "vantrel: live tag record from %s dropped: %s (%d dropped so far)\n",
+                     uuid.c_str(), problem.c_str(), droppedLiveRecords);
+        return;
+    }
     if (tagDatBack)
         tagDatBack(uuid, tag);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A delimited text file loaded whole into rows of byte-string cells. The
@@ -64,6 +65,10 @@ class CSVReader {
     // separators as the first line has fields, and ends at the last line feed
     // before the separator that completes that count.
     void StringSplit(const std::string& text, std::vector<std::string>& lines) const;
+
+  protected:
+    // For a reader that repairs what it loaded.
+    void replaceTable(Table table) { table_ = std::move(table); }
 
   private:
     std::string separators_;

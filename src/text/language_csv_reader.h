@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "text/csv_reader.h"
 #include "text/zet_language_type.h"
@@ -43,10 +44,20 @@ class LanguageCsvReader : public CSVReader {
 
     int getCurrentColumn() const { return currentColumn_; }
 
+    // Checks the loaded table: a row with fewer cells than the header, or
+    // whose quote is left open, is broken (its texts show in English,
+    // column 2, in every language). A quote left open runs over the rows
+    // after it, so the table is then read again line by line (its texts
+    // are one line each). Returns one message per broken row, each written
+    // to the error output. `getInstance()` runs it after loading.
+    std::vector<std::string> checkRows();
+    bool isBrokenRow(int row) const;
+
   private:
     // Gives a plain text label named after an id that id's text.
     void relabel(engine::Node* node) const;
     const std::string& textAt(int row) const;
 
     int currentColumn_ = static_cast<int>(kDefaultLanguageType);
+    std::vector<bool> brokenRows_;
 };

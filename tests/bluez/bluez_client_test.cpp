@@ -259,6 +259,18 @@ INSTANTIATE_TEST_SUITE_P(Names, BluezError, ::testing::ValuesIn(kErrors), [](con
     return name;
 });
 
+TEST_F(Client, ALinkLeftInBlueZByAnEarlierRunIsFoundAndTakenOver) {
+    ASSERT_TRUE(startMock());
+    startClient();
+    connectBarn();
+    // The app ends without disconnecting; BlueZ keeps the link.
+    client.reset();
+    events.clear();
+    startClient();
+    connectBarn();
+    EXPECT_EQ(client->payloadOf(kBarn), 244);
+}
+
 TEST_F(Client, AGattServiceTheScannerLacksIsNamedAndTheLinkStaysDown) {
     ASSERT_TRUE(startMock());
     ClientSettings settings;

@@ -185,12 +185,23 @@ TEST_F(StoreRecoveryTest, DamagedFilesAreSetAsideAndWhatReadsWholeIsKept) {
             EXPECT_EQ(store.getStringForKey("RFID_HAVE_CONNECTED_UUID_KEY"),
                       c.smallKeysKept ? "AA:BB:CC:DD:EE:FF" : "");
 
-            // Whatever is kept of the log is a prefix of whole records.
+            // Whatever is kept of the log is whole records, each one of
+            // those stored, in stored order.
             Bytes log;
             const ReadStatus status = store.readData(kLogKey, log);
             ASSERT_NE(status, ReadStatus::Failed);
             EXPECT_EQ(log.size() % kRecord, 0u);
-            EXPECT_TRUE(std::equal(log.begin(), log.end(), log_.begin()));
+            std::size_t next = 0;
+            for (std::size_t at = 0; at + kRecord <= log.size(); at += kRecord) {
+                while (next < kRecordsStored &&
+                       !std::equal(log.begin() + static_cast<std::ptrdiff_t>(at),
+                                   log.begin() + static_cast<std::ptrdiff_t>(at + kRecord),
+                                   log_.begin() + static_cast<std::ptrdiff_t>(next * kRecord))) {
+                    ++next;
+                }
+                ASSERT_LT(next, kRecordsStored) << "record at " << at << " was never stored";
+                ++next;
+            }
             const std::size_t kept = log.size() / kRecord;
             if (c.records >= 0) {
                 EXPECT_EQ(kept, static_cast<std::size_t>(c.records));
@@ -244,11 +255,17 @@ TEST_F(StoreRecoveryTest, GarbageInTheLogKeepsTheRecordsBeforeIt) {
     const StoreRecovery& report = store.getLastRecovery();
     ASSERT_TRUE(report.happened);
     ASSERT_EQ(report.records.count(kLogKey), 1u);
-    // 65 536 / 120: the records wholly inside the first chunk.
-    EXPECT_EQ(report.records.at(kLogKey).kept, 546u);
+    // More than the 546 records wholly inside the first chunk: the records
+    // before the damaged page in the second chunk, and all of the third.
+    const std::size_t kept = report.records.at(kLogKey).kept;
+    EXPECT_GT(kept, 546u + 364u);
+    EXPECT_LT(kept, kRecordsStored);
     EXPECT_EQ(report.records.at(kLogKey).stored, kRecordsStored);
-    EXPECT_EQ(store.getDataSizeForKey(kLogKey), 546 * kRecord);
-    EXPECT_EQ(store.getDataForKey(kLogKey), logRecords(546));
+    EXPECT_EQ(store.getDataSizeForKey(kLogKey), kept * kRecord);
+    const Bytes log = store.getDataForKey(kLogKey);
+    EXPECT_TRUE(std::equal(log.begin(), log.begin() + 546 * kRecord, log_.begin()));
+    // The last chunk is whole.
+    EXPECT_TRUE(std::equal(log.end() - 364 * kRecord, log.end(), log_.end() - 364 * kRecord));
     EXPECT_TRUE(report.lostKeys.empty());
 }
 

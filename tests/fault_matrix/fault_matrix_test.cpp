@@ -556,7 +556,8 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
         }
         troubleDuringFlow(15);
         expectUsable("after the live tags");
-        if (trouble == Trouble::LateReply || trouble == Trouble::CorruptReply) {
+        // A late reply arrives whole; a corrupted one is no tag and is dropped.
+        if (trouble == Trouble::LateReply) {
             reached.insert(mayReach.begin(), mayReach.end());
         }
         expectLogHolds(reached, mayReach);
@@ -572,7 +573,7 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
 
     // The stored log holds every tag in `reached` once, nothing twice, and
     // nothing that is not one of the scanner's reads (`struck` may be there
-    // or not; a corrupted one is there with what arrived).
+    // or not).
     void expectLogHolds(const std::set<int>& reached, const std::set<int>& struck) {
         const std::vector<TagData> log = storedLog();
         std::map<int, int> stored;

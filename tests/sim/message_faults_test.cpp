@@ -45,7 +45,8 @@ TEST_F(MessageFaults, LiveTagFaultsAct) {
     const std::vector<Case> cases = {
         {"dropped", Fault::dropReply(), 0, 0, true},
         {"delayed", Fault::delayed(3), 1, 3, true},
-        {"corrupted", Fault::corrupt(), 1, 0, true},
+        // Its type digit is changed: no tag type, so it is dropped.
+        {"corrupted", Fault::corrupt(), 0, 0, true},
         {"link dropped", Fault::disconnect(), 0, 0, false},
     };
     for (const Case& c : cases) {
@@ -77,14 +78,16 @@ TEST_F(MessageFaults, LiveTagFaultsAct) {
     EXPECT_EQ(handler->getConnectedUUID(), "");
 }
 
-TEST_F(MessageFaults, CorruptedLiveTagChangesItsTypeDigit) {
+TEST_F(MessageFaults, CorruptedLiveTagIsNoTagAndIsDroppedAndCounted) {
+    const int droppedBefore = receiver->getDroppedLiveRecords();
     scanner->failNext(command_code::kTagRead, Fault::corrupt());
     scanner->readNow();
     run(0.5f);
+    EXPECT_TRUE(live.empty());
+    EXPECT_EQ(receiver->getDroppedLiveRecords(), droppedBefore + 1);
     scanner->readNow();
     run(0.5f);
-    ASSERT_EQ(live.size(), 2u);
-    EXPECT_EQ(live[0].tag.tagType, live[1].tag.tagType ^ 0x10);
+    ASSERT_EQ(live.size(), 1u);
 }
 
 TEST_F(MessageFaults, LostPieceOfALiveTagLeavesTheNextTagToCompleteIt) {

@@ -22,6 +22,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/text.h"
 #include "pages/memory/csv_export.h"
+#include "pages/memory/download_progress.h"
 #include "protocol/tag_data.h"
 #include "sim/simulated_radio.h"
 #include "views/warnning_view.h"
@@ -29,8 +30,9 @@
 namespace {
 
 constexpr std::size_t kRecordsStored = 1500;
-// The records wholly inside the log's first 64 KiB, which the damage spares.
-constexpr std::size_t kRecordsKept = 546;
+// The records wholly inside the log's first 64 KiB, which the damage spares;
+// salvage record by record keeps more.
+constexpr std::size_t kRecordsInFirstChunk = 546;
 
 std::string dataDir;
 std::unique_ptr<sim::SimulatedRadio> radio;
@@ -41,6 +43,9 @@ std::vector<unsigned char> records(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         TagData tag;
         tag.tagType = 1;
+        tag.year = 24;
+        tag.month = 5;
+        tag.day = 17;
         tag.numberLength = 6;
         tag.recordNumber = static_cast<int>(i + 1);
         std::memcpy(bytes.data() + i * sizeof(TagData), &tag, sizeof(TagData));
@@ -111,18 +116,22 @@ TEST(DamagedStoreNotice, ShownOnceAtStartUpInTheStoredLanguage) {
     EXPECT_EQ(dialog->getLocalZOrder(), MainScene::kDialogZOrder);
     // The language survived the damage, so the notice is in German.
     EXPECT_EQ(labelText(dialog, "Text_tITLE"), "Daten beschädigt");
+    const engine::StoreRecovery& report = engine::SettingsStore::getInstance()->getLastRecovery();
+    ASSERT_EQ(report.records.count(csv_export::kStoredLogKey), 1u);
+    const std::size_t kept = report.records.at(csv_export::kStoredLogKey).kept;
+    EXPECT_GT(kept, kRecordsInFirstChunk);
+    EXPECT_LT(kept, kRecordsStored);
     EXPECT_EQ(labelText(dialog, "Text_2"),
               "Gespeicherte Daten waren beschädigt. Sie wurden beiseitegelegt.\n"
               "Behaltene Transponder: " +
-                  std::to_string(kRecordsKept));
+                  download_progress::groupedNumber(static_cast<long long>(kept)));
     EXPECT_TRUE(scene->isWaiting);
 
     // The damaged file is kept beside the fresh one.
-    const engine::StoreRecovery& report = engine::SettingsStore::getInstance()->getLastRecovery();
     ASSERT_FALSE(report.setAside.empty());
     EXPECT_TRUE(std::filesystem::exists(report.setAside.front()));
     EXPECT_EQ(engine::SettingsStore::getInstance()->getDataSizeForKey(csv_export::kStoredLogKey),
-              kRecordsKept * sizeof(TagData));
+              kept * sizeof(TagData));
 
     auto* ok = dynamic_cast<engine::Button*>(dialog->getChildByName("Btn_Cancel"));
     ASSERT_NE(ok, nullptr);

@@ -15,6 +15,7 @@
 #include "engine/widgets/text.h"
 #include "pages/lists/import_report.h"
 #include "pages/lists/list_entry.h"
+#include "pages/log/stored_log.h"
 #include "sim/scanner_state.h"
 #include "text/language_csv_reader.h"
 
@@ -71,6 +72,8 @@ bool DesktopSession::start() {
         return false;
     }
     files->setWritablePath(dataDir_);
+    // Before the first open: a damaged file must be salvaged record by record.
+    stored_log::registerWithStore();
     engine::SettingsStore::resetInstance();
     if (!engine::SettingsStore::getInstance()->isOpen()) {
         tell("Cannot open the settings store in " + dataDir_);

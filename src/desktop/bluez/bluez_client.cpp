@@ -529,11 +529,11 @@ class BluezClient::Worker {
             }
         }
         // Scanners BlueZ already saw in this discovery are reported again,
-        // since the app forgets what it found whenever it scans anew.
-        for (const auto& [path, device] : devices_) {
-            if (!device.connected)
-                reportFound(device);
-        }
+        // since the app forgets what it found whenever it scans anew. One
+        // BlueZ holds a link to already (left by an earlier run) does not
+        // advertise, yet is there to be used: it is reported too.
+        for (const auto& [path, device] : devices_)
+            reportFound(device);
     }
 
     std::string pathOf(const std::string& address) const {
@@ -833,7 +833,7 @@ class BluezClient::Worker {
         const bool wasConnected = devices_[path].connected;
         const bool seen = updateDevice(path, changed);
         Device& device = devices_[path];
-        if (seen && wantScan_ && !device.connected)
+        if (seen && wantScan_)
             reportFound(device);
         const auto link = links_.find(device.address);
         if (link == links_.end())

@@ -224,6 +224,51 @@ Node* LayoutLoader::createNodeFromText(std::string_view text) {
     return root;
 }
 
+namespace {
+
+std::string problemOf(const std::string& filename, int fileDepth);
+
+// The first nested file below `d` that has a problem.
+std::string nestedProblem(const Json& d, int fileDepth, int nodeDepth) {
+    if (!d.is_object() || nodeDepth > LayoutLoader::kMaxNodeDepth) {
+        return {};
+    }
+    if (const auto nested = layout_json::string(d, "file")) {
+        return problemOf(*nested, fileDepth + 1);
+    }
+    const Json* children = layout_json::member(d, "children");
+    if (children != nullptr && children->is_array()) {
+        for (const Json& child : *children) {
+            std::string problem = nestedProblem(child, fileDepth, nodeDepth + 1);
+            if (!problem.empty()) {
+                return problem;
+            }
+        }
+    }
+    return {};
+}
+
+std::string problemOf(const std::string& filename, int fileDepth) {
+    if (fileDepth > LayoutLoader::kMaxFileDepth) {
+        return {};
+    }
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(filename);
+    if (path.empty()) {
+        return "layout file " + filename + " is missing";
+    }
+    const std::shared_ptr<const Json> document = parsedDocument(path);
+    if (!document->is_object()) {
+        return "layout file " + path + " is not a readable layout (cut short or broken)";
+    }
+    return nestedProblem(*document, fileDepth, 0);
+}
+
+}  // namespace
+
+std::string LayoutLoader::checkFile(const std::string& filename) {
+    return problemOf(filename, 0);
+}
+
 void LayoutLoader::clearCache() {
     documentCache().clear();
 }

@@ -37,6 +37,10 @@ class LayoutLoader {
     Node* createNode(const std::string& filename);
     // The same from layout text.
     Node* createNodeFromText(std::string_view text);
+    // What is wrong with a layout file: "" when it and every file nested in
+    // it are there and read as layouts, else a sentence naming the file at
+    // fault. Builds no node.
+    static std::string checkFile(const std::string& filename);
     // Parsed files are kept and used again while their time and size stay
     // the same; this forgets them all.
     static void clearCache();

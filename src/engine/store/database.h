@@ -55,6 +55,8 @@ class Database {
     bool openToRead(const std::string& path);
     void close();
     bool isOpen() const { return db_ != nullptr; }
+    // The connection, for a salvage that reads below the table interface.
+    sqlite3* handle() const { return db_; }
 
     [[nodiscard]] bool begin();
     [[nodiscard]] bool commit();

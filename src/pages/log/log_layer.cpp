@@ -314,7 +314,9 @@ void LOGLayer::onLiveTag(TagData tag) {
     }
     updateEmptyNotice();
     writeToFile(tag);
-    MemoryScene::getInstance()->readNewTag(tag);
+    if (MemoryScene* memory = MemoryScene::getInstance()) {
+        memory->readNewTag(tag);
+    }
 }
 
 void LOGLayer::onDeletePressed() {

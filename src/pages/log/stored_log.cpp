@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/settings_store.h"
+#include "protocol/tag_rules.h"
 
 namespace stored_log {
 
@@ -14,6 +15,10 @@ const unsigned char* bytesOf(const TagData& tag) {
 }
 
 }  // namespace
+
+void registerWithStore() {
+    engine::SettingsStore::setRecordSizeForKey(kKey, kRecordSize, tag_rules::isTagRecord);
+}
 
 std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes, int firstRowNumber) {
     // One pass over the records: a long log is larger than the caches.

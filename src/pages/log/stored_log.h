@@ -15,6 +15,11 @@ namespace stored_log {
 inline constexpr const char* kKey = "Reader_tag_data";
 inline constexpr std::size_t kRecordSize = sizeof(TagData);
 
+// Tells the settings store how to salvage the log should its file be
+// damaged: record by record, keeping records that can be tags. Before the
+// store's first open.
+void registerWithStore();
+
 // Every complete record of the stored value, in stored order. With
 // `firstRowNumber` above 0 the records get row numbers from it on.
 std::vector<TagData> readAll(int firstRowNumber = 0);

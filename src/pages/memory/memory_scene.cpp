@@ -31,6 +31,18 @@
 
 namespace {
 
+// The information page's busy flag, shared with it; no page (its layout
+// could not be loaded) is never busy.
+bool infoPageLoading() {
+    const ReaderInfos* infos = ReaderInfos::getInstance();
+    return infos != nullptr && infos->isLoading;
+}
+void setInfoPageLoading(bool loading) {
+    if (ReaderInfos* infos = ReaderInfos::getInstance()) {
+        infos->isLoading = loading;
+    }
+}
+
 constexpr float kListBottom = 130.0f;
 constexpr float kHeaderHeight = 132.0f;
 constexpr const char* kProgressLabel = "Text_Progress";
@@ -78,7 +90,7 @@ void MemoryScene::initCsbNode() {
 void MemoryScene::onEnter() {
     RFLayer::onEnter();
     scannerId = BLEHandler::getInstance()->getConnectedUUID();
-    if (!scannerId.empty() && !ReaderInfos::getInstance()->isLoading) {
+    if (!scannerId.empty() && !infoPageLoading()) {
         getTags();
     }
 }
@@ -103,7 +115,7 @@ void MemoryScene::getTags() {
     // Set before sending: a request refused at once fails inside the send.
     counting = true;
     caughtUp = false;
-    ReaderInfos::getInstance()->isLoading = true;
+    setInfoPageLoading(true);
     BLEReceiver* receiver = BLEReceiver::getInstance();
     receiver->setGetTagNumBack([this](int count) { onTagCount(count); });
     receiver->setGetSomeTagsBack(
@@ -122,7 +134,7 @@ void MemoryScene::onCountFailed() {
     isDownloading = false;
     // The count that would have placed them is lost: the next one includes them.
     pendingTags.clear();
-    ReaderInfos::getInstance()->isLoading = false;
+    setInfoPageLoading(false);
     hideProgress();
 }
 
@@ -136,15 +148,15 @@ void MemoryScene::onTagCount(int count) {
     }
     counting = false;
     if (rowCount >= count) {
-        infos->isLoading = false;
+        setInfoPageLoading(false);
         settle(count);
-        if (count == 0 && !infos->hasRequestedInfos) {
+        if (count == 0 && infos != nullptr && !infos->hasRequestedInfos) {
             infos->getDeviceInfos();
         }
         return;
     }
     if (isDownloading) {
-        infos->isLoading = false;
+        setInfoPageLoading(false);
         return;
     }
     isDownloading = true;
@@ -211,7 +223,7 @@ void MemoryScene::abandonDownload() {
     caughtUp = false;
     // The scanner stored them: the next download brings them in their place.
     pendingTags.clear();
-    ReaderInfos::getInstance()->isLoading = false;
+    setInfoPageLoading(false);
     hideProgress();
 }
 
@@ -220,8 +232,8 @@ void MemoryScene::finishDownload() {
     hideProgress();
     settle(BLEReceiver::getInstance()->getScanner(scannerId)->lastTagNumber);
     ReaderInfos* infos = ReaderInfos::getInstance();
-    infos->isLoading = false;
-    if (!infos->hasRequestedInfos) {
+    setInfoPageLoading(false);
+    if (infos != nullptr && !infos->hasRequestedInfos) {
         infos->getDeviceInfos();
     }
 }

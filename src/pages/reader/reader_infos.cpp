@@ -73,7 +73,9 @@ ReaderInfos* ReaderInfos::getInstance() {
 
 ReaderInfos::~ReaderInfos() {
     BLEReceiver::getInstance()->setGetScannerInfo({});
-    ReaderLayer::getInstance()->setConnectBack({});
+    if (ReaderLayer* readers = ReaderLayer::getInstance()) {
+        readers->setConnectBack({});
+    }
 }
 
 void ReaderInfos::reset() {
@@ -102,10 +104,11 @@ void ReaderInfos::initCsbNode() {
     infoList = dynamic_cast<engine::ScrollView*>(getChildByName("ScrollView_1"));
     MyScrollView::resetSize(infoList);
 
-    ReaderLayer::getInstance()->setConnectBack(
-        [this](std::string /*name*/, std::string /*uuid*/, bool connected) {
+    if (ReaderLayer* readers = ReaderLayer::getInstance()) {
+        readers->setConnectBack([this](std::string /*name*/, std::string /*uuid*/, bool connected) {
             onConnectionChange(connected);
         });
+    }
     trackTouches();
     bindRows();
 }
@@ -213,7 +216,8 @@ void ReaderInfos::getDeviceInfos() {
         ReaderLayer::disconnectWarnning();
         return;
     }
-    if (isLoading || MemoryScene::getInstance()->isDownloading) {
+    const MemoryScene* memory = MemoryScene::getInstance();
+    if (isLoading || (memory != nullptr && memory->isDownloading)) {
         return;
     }
     hasRequestedInfos = true;

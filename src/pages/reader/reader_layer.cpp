@@ -277,7 +277,9 @@ void ReaderLayer::onConnectState(const std::string& name, const std::string& uui
         addOneDevice(name, uuid, true);
         addOthersHiddenLine();
         if (!isConnected) {
-            MemoryScene::getInstance()->connectedOfUUID(uuid);
+            if (MemoryScene* memory = MemoryScene::getInstance()) {
+                memory->connectedOfUUID(uuid);
+            }
             // The row shows the battery from the start, not only once the
             // information page has asked.
             BLESender::getInstance()->sendGetBatteryLevel(uuid);
@@ -298,7 +300,9 @@ void ReaderLayer::onConnectState(const std::string& name, const std::string& uui
         }
     }
     isConnected = connected;
-    ReaderInfos::getInstance()->updateConnect(connected);
+    if (ReaderInfos* infos = ReaderInfos::getInstance()) {
+        infos->updateConnect(connected);
+    }
     if (connectBack) {
         // A copy: the callback may replace itself.
         const ConnectBack callback = connectBack;
@@ -333,8 +337,12 @@ void ReaderLayer::onMemoryFull(const std::string& uuid) {
     BLESender::getInstance()->resetQueues();
     // The requests dropped there never report: the read and the download
     // that wait on them end here, so that both can run again.
-    ReaderInfos::getInstance()->updataEnd();
-    MemoryScene::getInstance()->abandonDownload();
+    if (ReaderInfos* infos = ReaderInfos::getInstance()) {
+        infos->updataEnd();
+    }
+    if (MemoryScene* memory = MemoryScene::getInstance()) {
+        memory->abandonDownload();
+    }
 
     MainScene* main = MainScene::getInstance();
     if (main->getChildByName(kMemoryFullName) != nullptr) {

@@ -53,7 +53,9 @@ void LanguageLayer::choose(ZetLanguageType type) {
     // language.
     const std::string uuid = BLEHandler::getInstance()->getConnectedUUID();
     const ScannerInfo record = *BLEReceiver::getInstance()->getScanner(uuid);
-    ReaderInfos::getInstance()->initWithScannerInfo(record);
+    if (ReaderInfos* infos = ReaderInfos::getInstance()) {
+        infos->initWithScannerInfo(record);
+    }
 }
 
 void LanguageLayer::setLanguageType(ZetLanguageType type) {
