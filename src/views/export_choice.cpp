@@ -17,7 +17,7 @@ std::string text(const char* id) {
 }
 
 void bindChoice(WarnningView* view, const char* buttonName, Kind kind,
-                const std::function<void(Kind)>& chosen) {
+          const std::function<void(Kind)>& chosen) {
     auto* button = dynamic_cast<engine::Button*>(view->getChildByName(buttonName));
     if (button == nullptr) {
         return;
@@ -41,10 +41,10 @@ void show(std::function<void(Kind)> chosen) {
     }
     view->setTitle(text("ExportChoice_Title"));
     view->setInfo(text("ExportChoice_Info"));
+    // Not a notice: its third button cancels, it does not acknowledge.
+    view->setCancelText(text("Cancel"));
     view_helpers::setButtonTitle(view, "Btn_ExportXlsx", text("ExportChoice_Xlsx"));
     view_helpers::setButtonTitle(view, "Btn_ExportCsv", text("ExportChoice_Csv"));
-    // The dialog has no confirm button, so it would title this one "OK".
-    view_helpers::setButtonTitle(view, "Btn_Cancel", text("Cancel"));
     bindChoice(view, "Btn_ExportXlsx", Kind::Spreadsheet, chosen);
     bindChoice(view, "Btn_ExportCsv", Kind::Csv, chosen);
     view_helpers::placeAtWindowCentre(view);
