@@ -240,7 +240,11 @@ void MyScrollView::addItem(TagData tag, const engine::Size& size, bool selection
                            bool showPosition) {
     const bool followTop = isNearTop();
     const float placeY = getInnerContainerPosition().y;
-    tagItems_.push_back(TagItem{tag, size, nullptr, selectionMode, false, showPosition});
+    tagRowWidth_ = size.width;
+    tagItems_.push_back(TagItem{.tag = tag,
+                                .height = size.height,
+                                .selectionMode = selectionMode,
+                                .showPosition = showPosition});
     newRowMarks_.push_back(NewRowMark{tagItems_.size() - 1, kNewRowMarkTime});
     // Under an index the row shows only once the index names it.
     rowsAdded(subset_ ? 0 : 1, followTop, placeY);
@@ -254,8 +258,12 @@ void MyScrollView::addItems(const std::vector<TagData>& tags, const engine::Size
     const bool followTop = isNearTop();
     const float placeY = getInnerContainerPosition().y;
     reserveFor(tagItems_, tagItems_.size() + tags.size());
+    tagRowWidth_ = size.width;
     for (const TagData& tag : tags) {
-        tagItems_.push_back(TagItem{tag, size, nullptr, selectionMode, false, showPosition});
+        tagItems_.push_back(TagItem{.tag = tag,
+                                    .height = size.height,
+                                    .selectionMode = selectionMode,
+                                    .showPosition = showPosition});
     }
     // Adding one by one would re-lay the list out after each row; the
     // container ends up at the same place and scrolls to the same target.
@@ -270,6 +278,9 @@ void MyScrollView::insertOlderItems(std::vector<TagItem>&& older) {
     const bool followTop = scrollingToTop_ && isAutoScrolling();
     removeAllChildren();
     const std::size_t added = older.size();
+    if (tagRowWidth_ <= 0) {
+        tagRowWidth_ = LOGItem::getSize().width;
+    }
     for (TagItem& item : older) {
         item.node = nullptr;
     }
@@ -446,7 +457,7 @@ void MyScrollView::syncRowOffsets() {
     }
     reserveFor(rowOffsets_, shown + 1);
     for (std::size_t i = rowOffsets_.size() - 1; i < shown; ++i) {
-        rowOffsets_.push_back(rowOffsets_.back() + tagItems_[shownRowAt(i)].size.height);
+        rowOffsets_.push_back(rowOffsets_.back() + tagItems_[shownRowAt(i)].height);
     }
 }
 
@@ -576,7 +587,7 @@ void MyScrollView::updateItems(float /*dt*/) {
             dropLiveRow(i);
             continue;
         }
-        const float h = tagItems_[row.index].size.height;
+        const float h = tagItems_[row.index].height;
         const float y = py + row.node->getPositionY();
         if (y < -h / 2 || y > viewHeight + h / 2) {
             removedThisFrame_.push_back(row.index);
@@ -600,7 +611,7 @@ void MyScrollView::updateItems(float /*dt*/) {
                              removedThisFrame_.end()) {
             continue;
         }
-        const float h = item.size.height;
+        const float h = item.height;
         const float centreY = bottom + static_cast<float>(rowOffsets_[position]) + h / 2;
         const float y = py + centreY;
         if (-h / 2 < y && y < viewHeight + h / 2) {
@@ -617,7 +628,7 @@ void MyScrollView::showRow(std::size_t index, float centreY) {
     TagItem& item = tagItems_[index];
     node->setShowPosition(item.showPosition);
     node->initTagDatas(item.tag, this);
-    node->setPosition(engine::Vec2{item.size.width / 2, centreY});
+    node->setPosition(engine::Vec2{tagRowWidth_ / 2, centreY});
     node->startSelect(item.selectionMode);
     node->selectIt(item.selected);
     node->markNew(isRowMarkedNew(index));

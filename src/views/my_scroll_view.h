@@ -168,6 +168,8 @@ class MyScrollView : public engine::ScrollView {
     float upDownSide_ = 0;
     int order_ = 0;
     std::vector<TagItem> tagItems_;
+    // Tag rows share one width: the last one given.
+    float tagRowWidth_ = 0;
     std::vector<ScrollItem> scrollItems_;
     float lastItemHeight_ = 0;
 
