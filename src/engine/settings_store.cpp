@@ -64,28 +64,41 @@ struct SettingsStore::Impl {
         if (path.empty()) {
             return false;
         }
+        store::finishInterruptedRecovery(path);
         std::string problem;
-        OpenResult result = db.open(path, problem);
+        OpenResult result = pending ? OpenResult::Damaged : db.open(path, problem);
         if (result == OpenResult::Damaged) {
-            StoreRecovery report;
-            report.happened = true;
-            report.problem = problem;
-            if (!store::setAside(path, report.setAside)) {
+            if (!pending) {
+                StoreRecovery report;
+                report.happened = true;
+                report.problem = problem;
+                // Read where it lies: the damaged file moves only once the
+                // fresh one is complete.
+                pending = store::salvage(path, recordRules(), report);
+                lastRecovery = std::move(report);
+            }
+            bool noRoom = false;
+            if (!store::buildFresh(path, *pending, lastRecovery, noRoom)) {
+                // The damaged file stays where it is; the next call tries again.
+                lastRecovery.noRoom = noRoom;
                 return false;
             }
-            pending = store::salvage(report.setAside.front(), recordRules(), report);
-            lastRecovery = std::move(report);
+            lastRecovery.noRoom = false;
+            lastRecovery.setAside.clear();
+            if (!store::swapInFresh(path, lastRecovery)) {
+                return false;
+            }
+            pending.reset();
             result = db.open(path, problem);
         }
         if (result != OpenResult::Opened) {
             return false;
         }
-        if (pending) {
-            if (!store::restore(db, *pending)) {
-                db.close();
-                return false;
-            }
-            pending.reset();
+        // A recovery interrupted after its fresh file was complete left its
+        // report inside; the one just made is told from memory.
+        StoreRecovery stored;
+        if (store::takeStoredReport(db, stored) && !lastRecovery.happened) {
+            lastRecovery = std::move(stored);
         }
         return true;
     }

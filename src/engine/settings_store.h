@@ -28,6 +28,9 @@ struct StoreRecovery {
         std::size_t stored = 0;
     };
     std::map<std::string, Records> records;
+    // The fresh file could not be written for want of room: the damaged
+    // file is still in place, and the store tries again on its next use.
+    bool noRoom = false;
 };
 
 // Key-value settings with string, integer and byte values, kept in an SQLite

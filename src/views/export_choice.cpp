@@ -41,6 +41,8 @@ void show(std::function<void(Kind)> chosen) {
     }
     view->setTitle(text("ExportChoice_Title"));
     view->setInfo(text("ExportChoice_Info"));
+    // Not a notice: its third button cancels, it does not acknowledge.
+    view->setCancelText(text("Cancel"));
     view_helpers::setButtonTitle(view, "Btn_ExportXlsx", text("ExportChoice_Xlsx"));
     view_helpers::setButtonTitle(view, "Btn_ExportCsv", text("ExportChoice_Csv"));
     bindChoice(view, "Btn_ExportXlsx", Kind::Spreadsheet, chosen);

@@ -482,6 +482,9 @@ TEST_F(LogPage, ExportIsTheStoredLogWithItsHeader) {
     readLive(sim::makeTagRecord(sim::kTypeFdxA, {24, 5, 17, 13, 3, 4}, 0, 0x0A1B2C3D4E));
     // The export asks for the kind of file: cancelled, nothing is shared.
     ASSERT_TRUE(click(headerButton(page, "Btn_send")));
+    EXPECT_EQ(dynamic_cast<engine::Button*>(openMessage()->getChildByName("Btn_Cancel"))
+                  ->getTitleText(),
+              text("Cancel"));
     ASSERT_TRUE(click(openMessage()->getChildByName("Btn_Cancel")));
     EXPECT_EQ(openMessage(), nullptr);
     EXPECT_TRUE(shared.empty());

@@ -1,10 +1,12 @@
 #include "engine/store/recovery.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "engine/local_time.h"
@@ -272,6 +274,166 @@ std::vector<SalvagedValue> salvage(const std::string& path,
         ::unlink(companion.c_str());
     }
     return values;
+}
+
+namespace {
+
+constexpr const char* kReportSchema =
+    "CREATE TABLE IF NOT EXISTS recovery_report("
+    "  problem TEXT, aside TEXT, key TEXT, kept INTEGER, stored INTEGER)";
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+bool syncPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+void removeWithCompanions(const std::string& path) {
+    ::unlink(path.c_str());
+    for (const char* suffix : kCompanions) {
+        ::unlink((path + suffix).c_str());
+    }
+}
+
+bool exec(sqlite3* db, const char* sql) {
+    return db != nullptr && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool writeReport(sqlite3* db, const StoreRecovery& report, const std::string& aside) {
+    if (!exec(db, kReportSchema)) {
+        return false;
+    }
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(db, "INSERT INTO recovery_report VALUES(?1, ?2, ?3, ?4, ?5)", -1,
+                           &insert, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(insert);
+        return false;
+    }
+    bool ok = true;
+    auto row = [&](const std::string* key, std::size_t kept, std::size_t stored) {
+        sqlite3_reset(insert);
+        sqlite3_bind_text(insert, 1, report.problem.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, aside.c_str(), -1, SQLITE_TRANSIENT);
+        if (key != nullptr) {
+            sqlite3_bind_text(insert, 3, key->c_str(), -1, SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_null(insert, 3);
+        }
+        sqlite3_bind_int64(insert, 4, static_cast<sqlite3_int64>(kept));
+        sqlite3_bind_int64(insert, 5, static_cast<sqlite3_int64>(stored));
+        ok = ok && sqlite3_step(insert) == SQLITE_DONE;
+    };
+    row(nullptr, 0, 0);
+    for (const auto& [key, records] : report.records) {
+        row(&key, records.kept, records.stored);
+    }
+    sqlite3_finalize(insert);
+    return ok;
+}
+
+}  // namespace
+
+std::string buildingName(const std::string& path) {
+    return path + ".restoring";
+}
+
+std::string readyName(const std::string& path) {
+    return path + ".restored";
+}
+
+bool buildFresh(const std::string& path, const std::vector<SalvagedValue>& values,
+                const StoreRecovery& report, bool& noRoom) {
+    noRoom = false;
+    const std::string building = buildingName(path);
+    removeWithCompanions(building);
+    removeWithCompanions(readyName(path));
+    bool built = false;
+    {
+        Database fresh;
+        std::string problem;
+        if (fresh.open(building, problem) == OpenResult::Opened) {
+            const std::string aside = path + ".damaged-" + timeStamp();
+            built = fresh.begin() && writeReport(fresh.handle(), report, aside) && fresh.commit();
+            built = built && restore(fresh, values) && fresh.checkpoint();
+        }
+        noRoom = fresh.lastErrorWasNoRoom();
+        fresh.close();
+    }
+    built = built && syncPath(building, O_RDONLY) &&
+            ::rename(building.c_str(), readyName(path).c_str()) == 0 &&
+            syncPath(folderOf(path), O_RDONLY | O_DIRECTORY);
+    if (!built) {
+        if (errno == ENOSPC) {
+            noRoom = true;
+        }
+        removeWithCompanions(building);
+        removeWithCompanions(readyName(path));
+    }
+    return built;
+}
+
+bool swapInFresh(const std::string& path, StoreRecovery& report) {
+    if (!setAside(path, report.setAside)) {
+        return false;
+    }
+    return ::rename(readyName(path).c_str(), path.c_str()) == 0 &&
+           syncPath(folderOf(path), O_RDONLY | O_DIRECTORY);
+}
+
+void finishInterruptedRecovery(const std::string& path) {
+    removeWithCompanions(buildingName(path));
+    if (!exists(readyName(path))) {
+        return;
+    }
+    std::vector<std::string> moved;
+    if (exists(path) && !setAside(path, moved)) {
+        return;
+    }
+    if (::rename(readyName(path).c_str(), path.c_str()) == 0) {
+        syncPath(folderOf(path), O_RDONLY | O_DIRECTORY);
+    }
+}
+
+bool takeStoredReport(Database& db, StoreRecovery& report) {
+    sqlite3* handle = db.handle();
+    sqlite3_stmt* query = nullptr;
+    if (handle == nullptr ||
+        sqlite3_prepare_v2(handle, "SELECT problem, aside, key, kept, stored FROM recovery_report",
+                           -1, &query, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(query);
+        return false;
+    }
+    bool found = false;
+    while (sqlite3_step(query) == SQLITE_ROW) {
+        found = true;
+        auto text = [&](int column) {
+            const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(query, column));
+            return value != nullptr ? std::string(value) : std::string();
+        };
+        report.happened = true;
+        report.problem = text(0);
+        if (report.setAside.empty() && !text(1).empty()) {
+            report.setAside.push_back(text(1));
+        }
+        if (sqlite3_column_type(query, 2) != SQLITE_NULL) {
+            report.records[text(2)] = {static_cast<std::size_t>(sqlite3_column_int64(query, 3)),
+                                       static_cast<std::size_t>(sqlite3_column_int64(query, 4))};
+        }
+    }
+    sqlite3_finalize(query);
+    if (found) {
+        exec(handle, "DROP TABLE recovery_report");
+    }
+    return found;
 }
 
 bool restore(Database& db, const std::vector<SalvagedValue>& values) {

@@ -39,6 +39,28 @@ std::vector<SalvagedValue> salvage(const std::string& path,
                                    const std::map<std::string, RecordRule>& recordRules,
                                    StoreRecovery& report);
 
+// The fresh file of a recovery is built under `path` + ".restoring" and,
+// once complete and synced, renamed to `path` + ".restored"; only then is
+// the damaged file set aside and the fresh one renamed into place. A kill
+// at any moment leaves the damaged file in place or a complete fresh one.
+std::string buildingName(const std::string& path);
+std::string readyName(const std::string& path);
+
+// Builds the complete fresh file from `values` with `report` inside it,
+// synced and renamed to its ready name. False, leaving nothing behind, when
+// it cannot be written; `noRoom` then tells whether the disk was full.
+[[nodiscard]] bool buildFresh(const std::string& path, const std::vector<SalvagedValue>& values,
+                              const StoreRecovery& report, bool& noRoom);
+// Sets the damaged file aside (its names into `report`) and renames the
+// ready fresh file into its place.
+[[nodiscard]] bool swapInFresh(const std::string& path, StoreRecovery& report);
+// At open: drops a fresh file left half built and finishes a swap that a
+// kill interrupted.
+void finishInterruptedRecovery(const std::string& path);
+// Takes the report a recovery left in the file (when there is one) and
+// removes it, so that it is told once.
+bool takeStoredReport(Database& db, StoreRecovery& report);
+
 // Writes the salvaged values into `db` in one transaction.
 [[nodiscard]] bool restore(Database& db, const std::vector<SalvagedValue>& values);
 
