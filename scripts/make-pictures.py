@@ -176,9 +176,9 @@ def icon_delete(c):
     ]
 
 
-def icon_delete_mode(c_ground, c_mark):
-    # Selection mode: the bin on a light plate, red, "delete what is ticked".
-    return [rect_fill(14, 14, 68, 68, 16, c_ground)] + icon_delete(c_mark)
+def icon_close(c):
+    # A cross: leaves a mode (selection) without doing anything.
+    return [line((32, 32), (64, 64), c), line((64, 32), (32, 64), c)]
 
 
 def icon_send(c):
@@ -394,7 +394,9 @@ SVGS = [
     ("back.svg", 96, 96, icon_back(WHITE)),
     ("refresh.svg", 96, 96, icon_refresh(WHITE)),
     ("delete.svg", 96, 96, icon_delete(WHITE)),
-    ("delete_dim.svg", 96, 96, icon_delete_mode(WHITE, DELETE_RED)),
+    ("close.svg", 96, 96, icon_close(WHITE)),
+    # Dimmed (selection mode): the same bin in the idle blue, visibly weaker.
+    ("delete_dim.svg", 96, 96, icon_delete(TAB_IDLE)),
     ("send.svg", 96, 96, icon_send(WHITE)),
     ("select_all.svg", 96, 96, icon_select_all(WHITE, True)),
     ("select_all_dim.svg", 96, 96, icon_select_all(TAB_IDLE, False)),

@@ -12,6 +12,7 @@
 #include "pages/settings/faq_layer.h"
 #include "pages/settings/language_layer.h"
 #include "pages/settings/log_tools_layer.h"
+#include "pages/settings/sessions_layer.h"
 #include "pages/settings/setting_layer.h"
 #include "views/delete_warnning.h"
 #include "views/input_view.h"
@@ -48,6 +49,7 @@ void registerAppNodeReaders() {
         {"LanguageLayer", LanguageLayer::CsbReader::getInstance()},
         {"FAQLayer", FAQLayer::CsbReader::getInstance()},
         {"LogToolsLayer", LogToolsLayer::CsbReader::getInstance()},
+        {"SessionsLayer", SessionsLayer::CsbReader::getInstance()},
         {"ListCheckLayer", ListCheckLayer::CsbReader::getInstance()},
         {"WarnningView", WarnningView::CsbReader::getInstance()},
         {"DeleteWarnning", DeleteWarnning::CsbReader::getInstance()},

@@ -194,4 +194,7 @@ void LOGItem::onTap() {
         return;
     }
     selectIt(!isSelected());
+    if (LOGLayer* page = LOGLayer::getInstance()) {
+        page->selectionCountChanged();
+    }
 }

@@ -25,6 +25,7 @@
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
 #include "views/new_rows_pill.h"
+#include "views/warnning_view.h"
 
 namespace {
 
@@ -612,6 +613,39 @@ TEST_F(LogPage, NewTagsWhileScrolledDownShowThePillInsteadOfMovingTheList) {
     const float top = list->getContentSize().height - list->getInnerContainerSize().height;
     EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top);
     ASSERT_NE(shownRow(list, 14), nullptr) << "the newest row is in view";
+}
+
+// Selection mode says how many rows are ticked, has its own way out that
+// deletes nothing, and the confirmation says how many rows go.
+TEST_F(LogPage, SelectionModeCountsItsRowsAndCanBeLeftWithoutDeleting) {
+    LOGLayer* page = startPage(imageOf({storedTag(1), storedTag(2), storedTag(3)}));
+    ASSERT_NE(page, nullptr);
+    auto label = [page] { return dynamic_cast<engine::Text*>(child(page, "TOP/Label_Selected")); };
+    ASSERT_NE(label(), nullptr);
+    EXPECT_FALSE(label()->isVisible());
+
+    ASSERT_TRUE(click(headerButton(page, "Btn_delete")));
+    ASSERT_TRUE(page->isSelecting());
+    EXPECT_TRUE(label()->isVisible());
+    EXPECT_FALSE(child(page, "TOP/Title_LOG")->isVisible());
+    EXPECT_EQ(label()->getString(), "0 selected");
+    ASSERT_TRUE(click(headerButton(page, "Btn_All")));
+    EXPECT_EQ(label()->getString(), "3 selected");
+
+    ASSERT_TRUE(click(headerButton(page, "Btn_ExitSelection")));
+    EXPECT_FALSE(page->isSelecting());
+    EXPECT_FALSE(label()->isVisible());
+    EXPECT_TRUE(child(page, "TOP/Title_LOG")->isVisible());
+    EXPECT_EQ(page->getList()->getTagItemCount(), 3u) << "nothing deleted";
+    EXPECT_EQ(page->selectedCount(), 0);
+
+    ASSERT_TRUE(click(headerButton(page, "Btn_delete")));
+    ASSERT_TRUE(click(headerButton(page, "Btn_All")));
+    ASSERT_TRUE(click(headerButton(page, "Btn_delete")));
+    auto* confirmation = dynamic_cast<WarnningView*>(page->getChildByName("WARNNING_action"));
+    ASSERT_NE(confirmation, nullptr);
+    EXPECT_EQ(dynamic_cast<engine::Text*>(confirmation->getChildByName("Text_tITLE"))->getString(),
+              "Delete 3 rows?");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "pages/log/log_tools_settings.h"
 #include "pages/log/read_time.h"
 #include "pages/log/repeat_reads.h"
+#include "pages/log/session_store.h"
 #include "pages/log/stored_log.h"
 #include "pages/memory/csv_export.h"
 #include "pages/support/page_fixture.h"
@@ -314,7 +315,7 @@ TEST_F(LogTools, MarkedRepeatsShowTheirBadgeAndTheHeaderCountsAnimals) {
     EXPECT_FALSE(visible(first, "Badge_repeat"));
     EXPECT_TRUE(visible(repeat, "Badge_repeat"));
     EXPECT_EQ(label(repeat, "Badge_repeat/Text_repeat"), "2\u00d7");
-    EXPECT_EQ(label(repeat, "Text_firstAt"), "first at 08:12");
+    EXPECT_EQ(label(repeat, "Text_firstAt"), "first at\n08:12");
     EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "2 animals\n3 reads");
 
     // Showing every read: no badge, the counts stay.
@@ -501,6 +502,94 @@ TEST_F(FilteredLog, TypedDigitsNarrowAndClosingRestoresThePlace) {
     EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, before);
     run(0.6f);
     EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, before);
+}
+
+}  // namespace
+
+namespace {
+
+// --- Sessions ---
+
+std::int64_t at(At when) {
+    return read_time::secondsOf(tagAt(0, when));
+}
+
+class Sessions : public LogTools {
+  protected:
+    void TearDown() override {
+        EXPECT_TRUE(engine::SettingsStore::getInstance()->deleteValueForKey(session_store::kKey) ||
+                    !engine::SettingsStore::getInstance()->hasKey(session_store::kKey));
+        LogTools::TearDown();
+    }
+};
+
+TEST_F(Sessions, StartEndRenameDeleteKeepTheirOwnKeyAndNeverTheReads) {
+    const std::vector<TagData> stored = {tagAt(1, {17, 7, 59}), tagAt(2, {17, 8, 5}),
+                                         tagAt(1, {17, 8, 30}), tagAt(3, {17, 9, 10})};
+    LOGLayer* page = startPage(stored, LogToolsSettings{});
+    ASSERT_NE(page, nullptr);
+    const std::optional<LogSession> weighing = session_store::start("", at({17, 8, 0}));
+    ASSERT_TRUE(weighing.has_value());
+    EXPECT_EQ(weighing->name, "2024-05-17 08:00");
+    EXPECT_TRUE(weighing->isRunning());
+    page->getFieldTools()->sessionsChanged();
+    // Reads from its start on: 08:05, 08:30, 09:10.
+    EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "\u25cf 2024-05-17 08:00\n3 reads");
+
+    ASSERT_TRUE(session_store::end(at({17, 9, 0})));
+    ASSERT_TRUE(session_store::rename(weighing->id, "Weighing\tday\n"));
+    const std::optional<LogSession> ended = session_store::byId(weighing->id);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->name, "Weighing day ");
+    EXPECT_EQ(ended->end, at({17, 9, 0}));
+    const LogFieldTools::Counts counts =
+        page->getFieldTools()->countsIn(ended->start, ended->until());
+    EXPECT_EQ(counts.reads, 2u);
+    EXPECT_EQ(counts.animals, 2u);
+
+    // Shown in the log: the session's reads only; the stored log stays.
+    page->getFieldTools()->showSession(*ended);
+    EXPECT_EQ(page->getList()->getShownRowCount(), 2u);
+    const std::vector<unsigned char> before = storedBytes();
+    ASSERT_TRUE(session_store::remove(weighing->id));
+    EXPECT_TRUE(session_store::all().empty());
+    EXPECT_EQ(storedBytes(), before);
+}
+
+TEST_F(Sessions, AnUnfinishedSessionGoesOnAfterARestart) {
+    ASSERT_TRUE(session_store::start("Treatment", at({17, 8, 0})).has_value());
+    LOGLayer* page = startPage({tagAt(1, {17, 8, 1}), tagAt(2, {17, 7, 0})}, LogToolsSettings{});
+    ASSERT_NE(page, nullptr);
+    // Counted in the start-up pass.
+    EXPECT_EQ(page->getFieldTools()->runningSessionReads(), 1u);
+    readLive(record(30, 0));  // 2024-05-17 13:30, in the session
+    EXPECT_EQ(page->getFieldTools()->runningSessionReads(), 2u);
+    EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "\u25cf Treatment\n2 reads");
+
+    // Starting another ends it where the new one begins.
+    const std::optional<LogSession> next = session_store::start("Move", at({17, 14, 0}));
+    ASSERT_TRUE(next.has_value());
+    const std::vector<LogSession> all = session_store::all();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].end, at({17, 14, 0}));
+    EXPECT_EQ(session_store::running()->name, "Move");
+}
+
+TEST(SessionStore, DamagedLinesAreSkippedAndNamesNeverBreakTheFormat) {
+    const std::string text =
+        "1\t100\t200\tKept\n"
+        "x\t1\t2\tBad id\n"
+        "2\t300\t250\tEnds before it starts\n"
+        "3\t400\n"
+        "4\t500\t0\tRunning\twith a tab\n";
+    const std::vector<LogSession> sessions = session_store::decode(text);
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0].name, "Kept");
+    EXPECT_TRUE(sessions[1].isRunning());
+    EXPECT_EQ(sessions[1].name, "Running with a tab");
+    EXPECT_EQ(session_store::decode(session_store::encode(sessions)).size(), 2u);
+    EXPECT_EQ(session_store::defaultName(0), "2000-01-01 00:00");
+    EXPECT_EQ(session_store::defaultName(at({17, 8, 12})), "2024-05-17 08:12");
 }
 
 }  // namespace

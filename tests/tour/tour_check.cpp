@@ -48,8 +48,17 @@ const Expected kSteps[] = {
     {"26-log-not-on-list.png", true},
     {"27-log-visual-ids.png", true},
     {"28-log-new-rows-pill.png", true},
-    {"35-scanners-disconnected-toast.png", true},
-    {"36-scanners-connecting.png", true},
+    {"29-settings-log-tools.png", true},
+    {"30-log-repeat-alert.png", true},
+    {"31-log-repeat-marked.png", true},
+    {"32-log-fever-read.png", true},
+    {"33-log-filtered.png", true},
+    {"34-log-filter-chips.png", true},
+    {"35-settings-sessions.png", true},
+    {"36-log-session-running.png", true},
+    {"37-settings-sessions-list.png", true},
+    {"38-scanners-disconnected-toast.png", true},
+    {"39-scanners-connecting.png", true},
 };
 
 struct Picture {

@@ -206,6 +206,13 @@ void readNow(TourDriver& t, int type, std::uint64_t number, unsigned char rawTem
         rawTemperature));
 }
 
+// Up to the newest rows when the list offers new ones above.
+void toNewestRows(TourDriver& t) {
+    if (t.find("Btn_NewRows") != nullptr)
+        t.click("Btn_NewRows");
+    t.wait(0.6f);
+}
+
 std::vector<Step> steps() {
     return {
         {"log-empty", [](TourDriver& t) { return t.expect("Btn_LOG"); }},
@@ -388,19 +395,27 @@ std::vector<Step> steps() {
          [](TourDriver& t) {
              if (!t.tab("Btn_LOG"))
                  return false;
+             toNewestRows(t);
              // One animal read twice: the second read raises the alert.
              for (int i = 0; i < 2; ++i) {
                  readNow(t, sim::kTypeFdxB, kTourAnimal);
-                 t.wait(1.0f);
+                 t.wait(0.6f);
              }
+             toNewestRows(t);
              return t.expect("toast_notice");
          }},
-        {"log-repeat-marked", [](TourDriver& t) { return t.wait(3.0f), t.expect("Badge_repeat"); }},
+        {"log-repeat-marked",
+         [](TourDriver& t) {
+             t.wait(3.0f);
+             toNewestRows(t);
+             return t.expect("Badge_repeat");
+         }},
         {"log-fever-read",
          [](TourDriver& t) {
              // The sensor byte 0xFF reads about 51.9 °C.
              readNow(t, sim::kTypeFdxBWithTemperature, kTourAnimal + 17, 0xFF);
-             t.wait(1.0f);
+             t.wait(0.6f);
+             toNewestRows(t);
              return t.expect("Mark_fever");
          }},
         {"log-filtered",
@@ -411,6 +426,29 @@ std::vector<Step> steps() {
          }},
         {"log-filter-chips",
          [](TourDriver& t) { return t.click("Chip_Temperature") && (t.wait(0.6f), true); }},
+        {"settings-sessions",
+         [](TourDriver& t) {
+             // The filter closed first, so the log shows whole again.
+             if (!t.click("TOP/Btn_search"))
+                 return false;
+             return t.tab("Btn_Settings") && t.click("Sessions") && (t.wait(0.3f), true) &&
+                    t.click("Btn_StartSession") && (t.wait(0.3f), t.expect("Btn_EndSession"));
+         }},
+        {"log-session-running",
+         [](TourDriver& t) {
+             if (!t.tab("Btn_LOG"))
+                 return false;
+             for (int i = 0; i < 2; ++i) {
+                 readNow(t, sim::kTypeFdxB, kTourAnimal + 100 + static_cast<std::uint64_t>(i));
+                 t.wait(1.0f);
+             }
+             return t.wait(3.0f), t.expect("Label_LogCounts");
+         }},
+        {"settings-sessions-list",
+         [](TourDriver& t) {
+             return t.tab("Btn_Settings") && t.click("Sessions") && (t.wait(0.3f), true) &&
+                    t.click("Btn_EndSession") && (t.wait(0.3f), t.expect("Act_Rename"));
+         }},
         {"scanners-disconnected-toast",
          [](TourDriver& t) {
              // Disconnected on purpose: a short notice, no warning.

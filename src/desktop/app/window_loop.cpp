@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "desktop/app/desktop_session.h"
 #include "desktop/app/session_keys.h"
 #include "desktop/sdl/sdl_host.h"
 #include "engine/director.h"
+#include "engine/java/inprocess_host.h"
+#include "pages/log/alert_signal.h"
 
 namespace desktop {
 
@@ -81,6 +84,13 @@ double WindowLoop::secondsToNextFrame() {
 }
 
 void WindowLoop::run() {
+    // The phone's short alert signal is a flash of the window here.
+    engine::java::inprocess::hostClass(alert_signal::kClass)
+        .staticMethod(alert_signal::kMethod, alert_signal::kSignature,
+                      [this](const std::vector<engine::java::Value>& /*args*/) {
+                          host_.flash();
+                          return engine::java::Value{};
+                      });
     const auto frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     bool open = true;
@@ -106,6 +116,8 @@ void WindowLoop::run() {
         last = now;
         step(static_cast<float>(elapsed));
     }
+    engine::java::inprocess::hostClass(alert_signal::kClass)
+        .remove(alert_signal::kMethod, alert_signal::kSignature);
 }
 
 }  // namespace desktop

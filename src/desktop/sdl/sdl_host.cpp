@@ -360,4 +360,10 @@ bool SdlHost::saveScreenshot(const std::string& path) {
     return saved;
 }
 
+void SdlHost::flash() {
+    if (window_ != nullptr) {
+        SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
+    }
+}
+
 }  // namespace desktop

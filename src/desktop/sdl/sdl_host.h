@@ -55,6 +55,10 @@ class SdlHost {
     // The frame's pixels now, in RGBA; null on failure. The caller frees it.
     SDL_Surface* readFrame();
 
+    // A brief flash of the window (the desktop's stand-in for a phone's
+    // short vibration); nothing offscreen.
+    void flash();
+
     // The frame in pixels (the window's drawable size, high-DPI included).
     engine::Size frameSize() const;
     SdlFonts* fonts() { return fonts_.get(); }

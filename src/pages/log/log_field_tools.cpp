@@ -66,7 +66,8 @@ void setChip(engine::Node* bar, const char* name, bool chosen) {
 
 }  // namespace
 
-LogFieldTools::LogFieldTools() : settings_(LogToolsSettings::load()) {
+LogFieldTools::LogFieldTools()
+    : settings_(LogToolsSettings::load()), running_(session_store::running()) {
     repeats_.setWindow(settings_.repeatWindow);
 }
 
@@ -143,6 +144,7 @@ void LogFieldTools::attach(engine::Node* page, MyScrollView* list) {
         {"Chip_Temperature", [this] { toggleKind(&LogFilter::withTemperature); }},
         {"Chip_Today", [this] { togglePeriod(LogFilter::Period::Today); }},
         {"Chip_SevenDays", [this] { togglePeriod(LogFilter::Period::SevenDays); }},
+        {"Chip_Session", [this] { toggleSession(); }},
         {"Btn_ClearFilter",
          [this] {
              if (searchField_ != nullptr) {
@@ -163,9 +165,17 @@ void LogFieldTools::attach(engine::Node* page, MyScrollView* list) {
 // --- Rows ---
 
 void LogFieldTools::rowsLoaded(const std::vector<TagData>& tags) {
+    // Batches of the same pass: room grows geometrically, never per batch.
     repeats_.reserve(repeats_.reads() + tags.size());
     for (const TagData& tag : tags) {
         repeats_.addRow(tag);
+        countSessionRead(tag);
+    }
+}
+
+void LogFieldTools::countSessionRead(const TagData& tag) {
+    if (running_ && read_time::secondsOf(tag) >= running_->start) {
+        ++sessionReads_;
     }
 }
 
@@ -173,6 +183,7 @@ void LogFieldTools::loadFinished() {
     // A log refused whole leaves the list without rows: so are the marks.
     if (list_ != nullptr && repeats_.reads() != list_->getTagItemCount()) {
         repeats_.rebuild(list_->getTagItems());
+        sessionsChanged();
     }
     updateCounts();
 }
@@ -187,6 +198,7 @@ void LogFieldTools::liveRowAdded() {
         repeats_.rebuild(list_->getTagItems().first(index));
     }
     const ReadMark mark = repeats_.addRow(tag);
+    countSessionRead(tag);
     if (isFiltered()) {
         if (matchesFilter(tag, filter_, context())) {
             shownAnimals_.add(tag);
@@ -214,6 +226,7 @@ void LogFieldTools::rowsRemoved() {
         return;
     }
     repeats_.rebuild(list_->getTagItems());
+    sessionsChanged();
     // Removing rows ended the list's index: the filter finds its rows anew.
     if (isFiltered()) {
         applyFilter(filter_);
@@ -251,7 +264,10 @@ void LogFieldTools::reloadSettings() {
 }
 
 void LogFieldTools::decorate(LOGItem* row, std::size_t index) const {
-    if (settings_.marksRepeats()) {
+    // While a long log comes in newest first, the marks (counted oldest
+    // first) do not match the rows' places yet: no badge rather than a wrong one.
+    const bool marksInStep = list_ != nullptr && repeats_.reads() == list_->getTagItemCount();
+    if (settings_.marksRepeats() && marksInStep) {
         log_row_marks::showRepeat(row, repeats_.markOf(index));
     }
     if (settings_.feverAlert && fever::isFever(row->getTagData(), settings_.feverTenthsC)) {
@@ -267,6 +283,10 @@ std::size_t LogFieldTools::shownAnimals() const {
 
 std::string LogFieldTools::countsText() const {
     const std::size_t reads = list_ != nullptr ? list_->getShownRowCount() : 0;
+    if (running_ && !isFiltered()) {
+        return log_texts::withValues(log_texts::text("SessionHeader"),
+                                     {running_->name, grouped(sessionReads_)});
+    }
     return log_texts::withValues(log_texts::text("LogCounts"),
                                  {grouped(shownAnimals()), grouped(reads)});
 }
@@ -275,7 +295,7 @@ void LogFieldTools::updateCounts() {
     if (counts_ == nullptr) {
         return;
     }
-    const bool any = list_ != nullptr && list_->getTagItemCount() > 0;
+    const bool any = (list_ != nullptr && list_->getTagItemCount() > 0) || running_.has_value();
     counts_->setVisible(any);
     if (any) {
         counts_->setString(countsText());
@@ -421,6 +441,63 @@ void LogFieldTools::togglePeriod(LogFilter::Period period) {
     setFilter(next);
 }
 
+void LogFieldTools::toggleSession() {
+    LogFilter next = filter_;
+    if (next.hasWindow) {
+        next.hasWindow = false;
+        next.windowFrom = next.windowTo = 0;
+    } else {
+        // The running session, else the last one.
+        std::optional<LogSession> session = session_store::running();
+        if (!session) {
+            const std::vector<LogSession> sessions = session_store::all();
+            if (sessions.empty()) {
+                return;
+            }
+            session = sessions.back();
+        }
+        next.hasWindow = true;
+        next.windowFrom = session->start;
+        next.windowTo = session->until();
+    }
+    setFilter(next);
+}
+
+void LogFieldTools::showSession(const LogSession& session) {
+    openFilter();
+    LogFilter next;
+    next.hasWindow = true;
+    next.windowFrom = session.start;
+    next.windowTo = session.until();
+    if (searchField_ != nullptr) {
+        searchField_->setText("");
+    }
+    setFilter(next);
+}
+
+void LogFieldTools::sessionsChanged() {
+    running_ = session_store::running();
+    sessionReads_ = running_ ? countsIn(running_->start, running_->until()).reads : 0;
+    updateCounts();
+}
+
+LogFieldTools::Counts LogFieldTools::countsIn(std::int64_t from, std::int64_t until) const {
+    Counts counts;
+    if (list_ == nullptr) {
+        return counts;
+    }
+    RepeatMap animals;
+    for (const TagItem& row : list_->getTagItems()) {
+        const std::int64_t at = read_time::secondsOf(row.tag);
+        if (at >= from && at < until) {
+            ++counts.reads;
+            animals.add(row.tag);
+        }
+    }
+    counts.animals = animals.animals();
+    return counts;
+}
+
 void LogFieldTools::updateChips() {
     if (filterBar_ == nullptr) {
         return;
@@ -430,6 +507,7 @@ void LogFieldTools::updateChips() {
     setChip(filterBar_, "Chip_Temperature", filter_.withTemperature);
     setChip(filterBar_, "Chip_Today", filter_.period == LogFilter::Period::Today);
     setChip(filterBar_, "Chip_SevenDays", filter_.period == LogFilter::Period::SevenDays);
+    setChip(filterBar_, "Chip_Session", filter_.hasWindow);
     if (auto* search = dynamic_cast<engine::Button*>(searchButton_)) {
         search->setBright(true);
     }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "pages/log/log_filter.h"
 #include "pages/log/log_tools_settings.h"
 #include "pages/log/repeat_reads.h"
+#include "pages/log/session_store.h"
 #include "protocol/tag_data.h"
 
 class LOGItem;
@@ -73,6 +75,20 @@ class LogFieldTools : public engine::EditBoxDelegate {
     // The tags shown now, oldest first (the whole log when not filtered).
     std::vector<TagData> shownTags() const;
 
+    // --- Sessions ---
+    // Shows the reads of `session` (opens the bar with its window chosen).
+    void showSession(const LogSession& session);
+    // A session was started, ended, renamed or deleted: the header follows.
+    void sessionsChanged();
+    // Reads and distinct animals of the log within [from, until).
+    struct Counts {
+        std::size_t animals = 0;
+        std::size_t reads = 0;
+    };
+    Counts countsIn(std::int64_t from, std::int64_t until) const;
+    // Reads of the running session, kept up by every row added.
+    std::size_t runningSessionReads() const { return sessionReads_; }
+
     const RepeatReads& repeats() const { return repeats_; }
     // "124 animals · 131 reads" for what is shown.
     std::string countsText() const;
@@ -97,6 +113,8 @@ class LogFieldTools : public engine::EditBoxDelegate {
     void togglePeriod(LogFilter::Period period);
     void alert(const std::string& text);
     void movePill(float dy) const;
+    void toggleSession();
+    void countSessionRead(const TagData& tag);
     FilterContext context() const;
 
     MyScrollView* list_ = nullptr;
@@ -120,5 +138,7 @@ class LogFieldTools : public engine::EditBoxDelegate {
     std::function<std::int64_t()> today_;
     // Distinct animals among the rows shown while filtered.
     RepeatMap shownAnimals_;
+    std::optional<LogSession> running_;
+    std::size_t sessionReads_ = 0;
     std::function<void()> beforeFilter_;
 };

@@ -10,6 +10,7 @@
 #include "engine/file_utils.h"
 #include "engine/settings_store.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/text.h"
 #include "pages/log/log_field_tools.h"
 #include "pages/log/shown_rows_export.h"
 #include "pages/log/stored_log.h"
@@ -20,6 +21,7 @@
 #include "pages/result_dialogs.h"
 #include "pages/save_notice.h"
 #include "protocol/ble_receiver.h"
+#include "text/fill_text.h"
 #include "text/language_csv_reader.h"
 #include "views/export_choice.h"
 #include "views/log_item.h"
@@ -85,6 +87,13 @@ void LOGLayer::initCsbNode() {
         sendButton = dynamic_cast<engine::Button*>(top->getChildByName("Btn_send"));
         deleteButton = dynamic_cast<engine::Button*>(top->getChildByName("Btn_delete"));
         allButton = dynamic_cast<engine::Button*>(top->getChildByName("Btn_All"));
+        exitSelectionButton =
+            dynamic_cast<engine::Button*>(top->getChildByName("Btn_ExitSelection"));
+        selectedLabel = dynamic_cast<engine::Text*>(top->getChildByName("Label_Selected"));
+    }
+    if (exitSelectionButton != nullptr) {
+        exitSelectionButton->addClickEventListener(
+            [this](engine::Node* /*sender*/) { onExitSelectionPressed(); });
     }
     if (allButton != nullptr) {
         allButton->setVisible(false);
@@ -354,6 +363,13 @@ void LOGLayer::onDeletePressed() {
     view_helpers::placeAtWindowCentre(confirmation);
     addChild(confirmation);
     LanguageCsvReader::getInstance()->resetLanguage(confirmation);
+    // The question says how many rows go.
+    const int count = selectedCount();
+    confirmation->setTitle(
+        count == 1
+            ? LanguageCsvReader::getInstance()->getLanguageTextByID("Title_DeleteOneRow")
+            : fillText(LanguageCsvReader::getInstance()->getLanguageTextByID("Title_DeleteRows"),
+                       {std::to_string(count)}));
     scene->isWaiting = true;
     confirmation->callBack = [this](bool confirmed) { onConfirmation(confirmed); };
 }
@@ -377,6 +393,60 @@ void LOGLayer::enterSelection() {
     if (fieldTools) {
         fieldTools->selectionChanged(true);
     }
+    showSelectionHeader(true);
+}
+
+int LOGLayer::selectedCount() const {
+    int count = 0;
+    for (const TagItem& item : list->getTagItems()) {
+        count += item.selected ? 1 : 0;
+    }
+    return count;
+}
+
+void LOGLayer::selectionCountChanged() {
+    if (selectedLabel != nullptr && isSelecting()) {
+        selectedLabel->setString(
+            fillText(LanguageCsvReader::getInstance()->getLanguageTextByID("Log_SelectedCount"),
+                     {std::to_string(selectedCount())}));
+    }
+}
+
+void LOGLayer::showSelectionHeader(bool selecting) {
+    // In selection mode the header says how many rows are ticked and offers
+    // a way out; the title and the counts come back after it.
+    engine::Node* top = getChildByName("TOP");
+    if (top == nullptr || exitSelectionButton == nullptr || selectedLabel == nullptr) {
+        return;
+    }
+    exitSelectionButton->setVisible(selecting);
+    selectedLabel->setVisible(selecting);
+    for (const char* name : {"Title_LOG", "Label_LogCounts"}) {
+        if (engine::Node* node = top->getChildByName(name)) {
+            if (selecting) {
+                hiddenForSelection[name] = node->isVisible();
+                node->setVisible(false);
+            } else if (const auto was = hiddenForSelection.find(name);
+                       was != hiddenForSelection.end()) {
+                node->setVisible(was->second);
+            }
+        }
+    }
+    if (!selecting) {
+        hiddenForSelection.clear();
+    }
+    selectionCountChanged();
+}
+
+void LOGLayer::onExitSelectionPressed() {
+    if (!isSelecting() || MainScene::getInstance()->isWaiting) {
+        return;
+    }
+    for (TagItem& item : list->getTagItems()) {
+        item.selected = false;
+    }
+    leaveSelection();
+    showNormalButtons();
 }
 
 void LOGLayer::leaveSelection() {
@@ -399,6 +469,7 @@ void LOGLayer::showNormalButtons() {
     if (fieldTools) {
         fieldTools->selectionChanged(false);
     }
+    showSelectionHeader(false);
 }
 
 void LOGLayer::onConfirmation(bool confirmed) {
@@ -424,6 +495,7 @@ void LOGLayer::onAllPressed() {
         rows[list->shownRowAt(i)].selected = select;
     }
     allButton->setBright(select);
+    selectionCountChanged();
 }
 
 void LOGLayer::onListTouch(int type) {

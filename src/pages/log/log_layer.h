@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ class NewRowsPill;
 
 namespace engine {
 class Button;
-}
+class Text;
+}  // namespace engine
 
 // The tag log ("LOG/Layer.csb"), the page shown at start-up: every tag read
 // live, newest on top, kept in the settings store across restarts, passed on
@@ -83,6 +85,10 @@ class LOGLayer : public RFLayer {
     NewRowsPill* getNewRowsPill() const { return newRowsPill; }
     int getNextRowNumber() const { return nextRowNumber; }
     bool isSelecting() const;
+    // Rows ticked now, shown or not.
+    int selectedCount() const;
+    // A row was ticked or unticked: the header's count follows.
+    void selectionCountChanged();
     // Repeated reads, fever marks, counts, search and filters.
     LogFieldTools* getFieldTools() const { return fieldTools.get(); }
     // The stored log could not be read whole when the page loaded it: the
@@ -100,6 +106,8 @@ class LOGLayer : public RFLayer {
     void finishLoading();
 
   private:
+    void showSelectionHeader(bool selecting);
+    void onExitSelectionPressed();
     void onLiveTag(TagData tag);
     void onDeletePressed();
     void onAllPressed();
@@ -137,6 +145,10 @@ class LOGLayer : public RFLayer {
     engine::Button* sendButton = nullptr;
     engine::Button* deleteButton = nullptr;
     engine::Button* allButton = nullptr;
+    engine::Button* exitSelectionButton = nullptr;
+    engine::Text* selectedLabel = nullptr;
+    // Header nodes hidden in selection mode, with their visibility before.
+    std::map<std::string, bool> hiddenForSelection;
     engine::Node* emptyNotice = nullptr;
     std::unique_ptr<LogFieldTools> fieldTools;
     NewRowsPill* newRowsPill = nullptr;  // a child

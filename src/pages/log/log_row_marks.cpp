@@ -52,6 +52,12 @@ void showFever(LOGItem* row) {
                 text->setFontName("Sans Bold");
             }
         }
+        // The red mark takes the grey thermometer's place.
+        if (engine::Node* reading = temperature->getChildByName("Text_temperture")) {
+            if (engine::Node* thermometer = reading->getChildByName("img_thermometer")) {
+                thermometer->setVisible(false);
+            }
+        }
     }
 }
 

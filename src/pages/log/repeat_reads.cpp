@@ -34,17 +34,18 @@ std::uint32_t clampedSeconds(const TagData& tag) {
         std::clamp<std::int64_t>(seconds, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
-std::uint64_t mix(std::uint64_t value) {
-    value += 0x9e3779b97f4a7c15ULL;
-    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
-    return value ^ (value >> 31);
+// A multiplicative hash: the tag numbers of a herd are close together, and
+// the product's high bits spread them over the table.
+std::uint32_t hashOf(std::uint64_t number, std::uint8_t length) {
+    const std::uint64_t mixed =
+        (number ^ (static_cast<std::uint64_t>(length) << 56)) * 0x9e3779b97f4a7c15ULL;
+    return static_cast<std::uint32_t>(mixed >> 32);
 }
 
-// Slot of `hash` in a table of `capacity` slots (not a power of two: the
-// table grows by 8/5 to stay dense).
-std::size_t placeOf(std::uint64_t hash, std::size_t capacity) {
-    return static_cast<std::size_t>(hash % capacity);
+// Slot of `hash` in a table of `capacity` slots (below 2^32; not a power of
+// two: the table grows by 8/5 to stay dense), without a division.
+std::size_t placeOf(std::uint32_t hash, std::size_t capacity) {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * capacity) >> 32);
 }
 
 }  // namespace
@@ -62,7 +63,7 @@ bool RepeatMap::sameWindow(std::uint32_t first, std::uint32_t now) const {
 
 RepeatMap::Slot& RepeatMap::slotFor(std::uint64_t number, std::uint8_t length) {
     const std::size_t capacity = slots_.size();
-    std::size_t at = placeOf(mix(number ^ (static_cast<std::uint64_t>(length) << 59)), capacity);
+    std::size_t at = placeOf(hashOf(number, length), capacity);
     while (true) {
         Slot& slot = slots_[at];
         if (slot.count == 0 || (slot.number == number && slot.length == length)) {
@@ -142,7 +143,9 @@ void RepeatReads::rebuild(std::span<const TagItem> rows) {
 }
 
 void RepeatReads::reserve(std::size_t rows) {
-    marks_.reserve(rows);
+    if (marks_.capacity() < rows) {
+        marks_.reserve(std::max(rows, 2 * marks_.capacity()));
+    }
 }
 
 void RepeatReads::clear() {

@@ -22,11 +22,13 @@
 #include "protocol/ble_receiver.h"
 #include "protocol/ble_sender.h"
 #include "protocol/command_codes.h"
+#include "text/fill_text.h"
 #include "text/language_csv_reader.h"
 #include "views/delete_warnning.h"
 #include "views/export_choice.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
+#include "views/view_helpers.h"
 #include "views/visual_id_label.h"
 
 namespace {
@@ -330,6 +332,14 @@ void MemoryScene::onDeletePressed() {
     }
     dialog->setPosition(0, 0);
     LanguageCsvReader::getInstance()->resetLanguage(dialog);
+    // The question says how many rows it is about.
+    const auto count = list->getTagItemCount();
+    view_helpers::setLabelText(
+        dialog->getChildByName("Board2_2"), "Text_tITLE",
+        count == 1
+            ? LanguageCsvReader::getInstance()->getLanguageTextByID("Title_DeleteOneRow")
+            : fillText(LanguageCsvReader::getInstance()->getLanguageTextByID("Title_DeleteRows"),
+                       {std::to_string(count)}));
     addChild(dialog);
     MainScene::getInstance()->isWaiting = true;
     dialog->callBack = [this](DeleteType choice) { onDeleteChoice(static_cast<int>(choice)); };

@@ -8,6 +8,7 @@
 #include "pages/settings/faq_layer.h"
 #include "pages/settings/language_layer.h"
 #include "pages/settings/log_tools_layer.h"
+#include "pages/settings/sessions_layer.h"
 #include "views/items_node.h"
 #include "views/my_scroll_view.h"
 
@@ -57,6 +58,7 @@ void SettingLayer::initCsbNode() {
              SceneControl::getInstance()->jumpToLayer(ReaderInfos::getInstance());
          }},
         {"LogTools", [](engine::Node* /*sender*/) { openNewPage<LogToolsLayer>(); }},
+        {"Sessions", [](engine::Node* /*sender*/) { openNewPage<SessionsLayer>(); }},
         {"ListCheck", [](engine::Node* /*sender*/) { ListCheckLayer::open(); }},
     };
     for (const auto& entry : rows) {
