@@ -49,12 +49,30 @@ SettingsStore::ReadStatus statusOf(Lookup lookup) {
 
 }  // namespace
 
+// SQLite's code for a damaged file (SQLITE_CORRUPT).
+constexpr int kCorruptCode = 11;
+
 struct SettingsStore::Impl {
     store::Database db;
     StoreRecovery lastRecovery;
     // Values taken from a set-aside file that are not yet in the fresh one
     // (creating or filling it failed); written by the next open that works.
     std::optional<std::vector<store::SalvagedValue>> pending;
+    // A read met damage in a file that passed the open's check: the next
+    // open recovers it.
+    bool damageFound = false;
+    bool retrying = false;
+
+    // After a read that failed on damage: recovers the file now. True when
+    // the read is worth trying again.
+    bool recoverAfterRead(const std::string& path) {
+        if (retrying || (db.lastError() & 0xff) != kCorruptCode) {
+            return false;
+        }
+        db.close();
+        damageFound = true;
+        return ensureOpen(path);
+    }
 
     // Opens the file when it is not open yet, rebuilding it when damaged.
     bool ensureOpen(const std::string& path) {
@@ -67,6 +85,13 @@ struct SettingsStore::Impl {
         store::finishInterruptedRecovery(path);
         std::string problem;
         OpenResult result = pending ? OpenResult::Damaged : db.open(path, problem);
+        if (result == OpenResult::Opened && damageFound) {
+            // A read found damage the quick check does not see.
+            db.close();
+            problem = "a stored piece does not match its checksum";
+            result = OpenResult::Damaged;
+        }
+        damageFound = false;
         if (result == OpenResult::Damaged) {
             if (!pending) {
                 StoreRecovery report;
@@ -205,6 +230,12 @@ SettingsStore::ReadStatus SettingsStore::readData(const std::string& key,
     }
     std::vector<unsigned char> bytes;
     if (impl_->db.readBytes(key, entry.number, bytes) != Lookup::Found) {
+        if (impl_->recoverAfterRead(path_)) {
+            impl_->retrying = true;
+            const ReadStatus again = readData(key, value);
+            impl_->retrying = false;
+            return again;
+        }
         return ReadStatus::Failed;
     }
     value = std::move(bytes);
@@ -218,9 +249,13 @@ SettingsStore::ReadStatus SettingsStore::readDataInPieces(
     if (lookup != Lookup::Found) {
         return statusOf(lookup);
     }
-    return impl_->db.readBytesInPieces(key, entry.number, take) == Lookup::Found
-               ? ReadStatus::Found
-               : ReadStatus::Failed;
+    if (impl_->db.readBytesInPieces(key, entry.number, take) == Lookup::Found) {
+        return ReadStatus::Found;
+    }
+    // The pieces taken so far stand; a caller that wants the salvaged whole
+    // reads again.
+    impl_->recoverAfterRead(path_);
+    return ReadStatus::Failed;
 }
 
 SettingsStore::ReadStatus SettingsStore::readDataRange(const std::string& key, std::size_t offset,

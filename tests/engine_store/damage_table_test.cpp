@@ -85,6 +85,9 @@ struct Damage {
     std::function<void(const std::string&)> apply;
     // Fewest records that must be kept.
     std::size_t atLeast;
+    // Kept records that may differ from every stored one (a flipped bit in
+    // a field the tag rules do not judge).
+    std::size_t foreign = 0;
 };
 
 class DamageTable : public testing::Test {
@@ -121,6 +124,15 @@ TEST_F(DamageTable, EachDamageKeepsWhatIsReadableAndSaysSo) {
          },
          // The pages after it in its chunk can no longer be reached.
          kStored - 546 - 35},
+        {"1 bit flipped in a data page",
+         [](const std::string& p) {
+             const auto pages = pagesOf(p, "chunks", "overflow");
+             ASSERT_GT(pages.size(), 10u);
+             change(
+                 p, (pages[pages.size() / 2] - 1) * kPage + 2000,
+                 [](std::string& b) { b[0] = static_cast<char>(b[0] ^ 0x10); }, 1);
+         },
+         kStored - 1, 1},
         {"truncated to half",
          [](const std::string& p) {
              ASSERT_EQ(::truncate(p.c_str(), static_cast<off_t>(std::filesystem::file_size(p) / 2)),
@@ -151,14 +163,20 @@ TEST_F(DamageTable, EachDamageKeepsWhatIsReadableAndSaysSo) {
         EXPECT_GE(kept, damage.atLeast);
         // Every kept record is one of the stored ones, in stored order.
         std::size_t next = 0;
+        std::size_t foreign = 0;
         for (std::size_t k = 0; k < kept; ++k) {
-            while (next < kStored && std::memcmp(bytes.data() + k * sizeof(TagData),
-                                                 &original[next], sizeof(TagData)) != 0) {
-                ++next;
+            std::size_t at = next;
+            while (at < kStored && std::memcmp(bytes.data() + k * sizeof(TagData), &original[at],
+                                               sizeof(TagData)) != 0) {
+                ++at;
             }
-            ASSERT_LT(next, kStored) << "record " << k << " is none of the stored ones";
-            ++next;
+            if (at == kStored) {
+                ++foreign;
+                continue;
+            }
+            next = at + 1;
         }
+        EXPECT_LE(foreign, damage.foreign) << "kept records that are none of the stored ones";
         const bool reported = store.getLastRecovery().happened;
         EXPECT_TRUE(reported);
         if (kept < kStored) {

@@ -20,12 +20,13 @@ namespace {
 
 using page_test::PageTest;
 
-// The log page with its settings on a disk of 1 MiB that the test fills.
+// The log page with its settings on a disk of 8 MiB (room for the WAL the
+// test's writes grow) that the test fills.
 class FullDisk : public PageTest {
   protected:
     void SetUp() override {
         PageTest::SetUp();
-        disk_ = std::make_unique<test_support::SmallDisk>(1024 * 1024);
+        disk_ = std::make_unique<test_support::SmallDisk>(8 * 1024 * 1024);
         if (!disk_->mounted()) {
             GTEST_SKIP() << test_support::SmallDisk::kSkipMessage;
         }

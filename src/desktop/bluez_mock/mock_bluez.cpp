@@ -251,7 +251,7 @@ void MockBluez::registerDevice(Device& device) {
         if (!raw->scanner->isPoweredOn())
             refuse("org.bluez.Error.Failed", "Host is down");
         setConnected(*raw, true);
-        events_.post(kResolveDelay, [this, raw] {
+        events_.post(kResolveDelay, [raw] {
             if (!raw->connected || raw->resolved)
                 return;
             raw->resolved = true;

@@ -1,6 +1,7 @@
 #include "engine/store/database.h"
 
 #include <sqlite3.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +24,7 @@ constexpr const char* kSchema =
     "  key TEXT NOT NULL,"
     "  idx INTEGER NOT NULL,"
     "  bytes BLOB NOT NULL,"
+    "  sum INTEGER,"
     "  PRIMARY KEY(key, idx));";
 
 constexpr const char* kSqlText[] = {
@@ -34,10 +36,11 @@ constexpr const char* kSqlText[] = {
      "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"),
     "DELETE FROM settings WHERE key = ?1",
     "DELETE FROM chunks WHERE key = ?1",
-    "INSERT INTO chunks(key, idx, bytes) VALUES(?1, ?2, ?3)",
-    "SELECT rowid FROM chunks WHERE key = ?1 AND idx = ?2",
+    "INSERT INTO chunks(key, idx, bytes, sum) VALUES(?1, ?2, ?3, ?4)",
+    "SELECT rowid, sum FROM chunks WHERE key = ?1 AND idx = ?2",
     "SELECT bytes FROM chunks WHERE key = ?1 AND idx = ?2",
-    "SELECT idx, bytes FROM chunks WHERE key = ?1 ORDER BY idx",
+    "SELECT idx, bytes, sum FROM chunks WHERE key = ?1 ORDER BY idx",
+    "UPDATE chunks SET sum = ?1 WHERE rowid = ?2",
 };
 
 // One use of a statement; leaves it reset and unbound for the next.
@@ -87,6 +90,12 @@ class Query {
     sqlite3_stmt* statement_;
 };
 
+// zlib's CRC-32 of the chunk's value bytes, extended from `sum`.
+std::uint32_t checksumOf(std::uint32_t sum, const unsigned char* bytes, std::int64_t length) {
+    return static_cast<std::uint32_t>(
+        crc32_z(sum, bytes, static_cast<z_size_t>(std::max<std::int64_t>(length, 0))));
+}
+
 bool isDamage(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
@@ -135,6 +144,11 @@ OpenResult Database::open(const std::string& path, std::string& problem) {
             break;
         }
         code = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    }
+    // A file from before the chunk sums gains their column (its chunks stay
+    // unsummed); fails harmlessly where the column is there.
+    if (code == SQLITE_OK) {
+        sqlite3_exec(db_, "ALTER TABLE chunks ADD COLUMN sum INTEGER", nullptr, nullptr, nullptr);
     }
     if (code == SQLITE_OK) {
         sqlite3_stmt* check = nullptr;
@@ -291,6 +305,14 @@ Lookup Database::readBytesInPieces(
             return Lookup::Failed;
         }
         const std::int64_t count = std::min(kChunkSize, length - taken);
+        // The value's bytes of the chunk against their sum: a flipped bit is
+        // damage, never a tag read back wrong.
+        if (sqlite3_column_type(row, 2) != SQLITE_NULL &&
+            static_cast<std::uint32_t>(sqlite3_column_int64(row, 2)) !=
+                checksumOf(0, bytes, count)) {
+            lastError_ = SQLITE_CORRUPT;
+            return Lookup::Failed;
+        }
         take(bytes, static_cast<std::size_t>(count));
         taken += count;
         ++expected;
@@ -344,10 +366,12 @@ bool Database::deleteChunks(const std::string& key) {
     return query.bind(1, key) && query.run();
 }
 
-bool Database::insertChunk(const std::string& key, std::int64_t index, const unsigned char* bytes) {
+bool Database::insertChunk(const std::string& key, std::int64_t index, const unsigned char* bytes,
+                           std::int64_t used) {
     Query query(lastError_, statement(kInsertChunk));
     return query.bind(1, key) && query.bind(2, index) &&
-           query.bindBlob(3, bytes, static_cast<std::size_t>(kChunkSize)) && query.run();
+           query.bindBlob(3, bytes, static_cast<std::size_t>(kChunkSize)) &&
+           query.bind(4, static_cast<std::int64_t>(checksumOf(0, bytes, used))) && query.run();
 }
 
 // Overwrites part of an existing chunk in place, so only the pages that
@@ -355,12 +379,16 @@ bool Database::insertChunk(const std::string& key, std::int64_t index, const uns
 bool Database::patchChunk(const std::string& key, std::int64_t index, std::int64_t offset,
                           const unsigned char* bytes, std::int64_t length) {
     sqlite3_int64 rowid = 0;
+    bool summed = false;
+    std::uint32_t sum = 0;
     {
         Query query(lastError_, statement(kSelectChunkRow));
         if (!query.bind(1, key) || !query.bind(2, index) || query.step() != SQLITE_ROW) {
             return false;
         }
         rowid = sqlite3_column_int64(query.get(), 0);
+        summed = sqlite3_column_type(query.get(), 1) != SQLITE_NULL;
+        sum = static_cast<std::uint32_t>(sqlite3_column_int64(query.get(), 1));
     }
     sqlite3_blob* blob = nullptr;
     int code = sqlite3_blob_open(db_, "main", "chunks", "bytes", rowid, 1, &blob);
@@ -378,6 +406,13 @@ bool Database::patchChunk(const std::string& key, std::int64_t index, std::int64
         lastError_ = code;
         return false;
     }
+    // Appends extend the chunk's used bytes, so its sum extends too; a chunk
+    // of a file from before sums stays unsummed.
+    if (summed) {
+        Query update(lastError_, statement(kUpdateSum));
+        return update.bind(1, static_cast<std::int64_t>(checksumOf(sum, bytes, length))) &&
+               update.bind(2, static_cast<std::int64_t>(rowid)) && update.run();
+    }
     return true;
 }
 
@@ -392,11 +427,11 @@ bool Database::writeBytes(const std::string& key, std::int64_t offset, const uns
         if (within != 0) {
             done = patchChunk(key, index, within, bytes, count);
         } else if (count == kChunkSize) {
-            done = insertChunk(key, index, bytes);
+            done = insertChunk(key, index, bytes, count);
         } else {
             padded.assign(static_cast<std::size_t>(kChunkSize), 0);
             std::memcpy(padded.data(), bytes, static_cast<std::size_t>(count));
-            done = insertChunk(key, index, padded.data());
+            done = insertChunk(key, index, padded.data(), count);
         }
         if (!done) {
             return false;

@@ -118,12 +118,15 @@ class Database {
         kSelectChunkRow,
         kSelectChunk,
         kSelectChunks,
+        kUpdateSum,
         kSqlCount
     };
 
     sqlite3_stmt* statement(Sql which);
     bool exec(Sql which);
-    bool insertChunk(const std::string& key, std::int64_t index, const unsigned char* bytes);
+    // `used`: how many of the chunk's bytes belong to the value (its sum's).
+    bool insertChunk(const std::string& key, std::int64_t index, const unsigned char* bytes,
+                     std::int64_t used);
     bool patchChunk(const std::string& key, std::int64_t index, std::int64_t offset,
                     const unsigned char* bytes, std::int64_t length);
 
