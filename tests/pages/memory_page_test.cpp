@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/main_scene.h"
+#include "views/toast.h"
+
 #include <string>
 #include <vector>
 
@@ -68,6 +71,9 @@ TEST_F(MemoryPage, DownloadsInBlocksOfEightAndLaterOnlyWhatIsNew) {
     run(1.0f);
     EXPECT_EQ(blockRequests(), std::vector<int>{21});
     EXPECT_EQ(rowNumbers(memory()->getList()), upTo(23));
+    // Its end says how many records came, this time.
+    ASSERT_NE(Toast::shownOver(MainScene::getInstance()), nullptr);
+    EXPECT_EQ(Toast::shownOver(MainScene::getInstance())->getText(), "3 records downloaded");
 
     // Nothing new: the count is asked, no block.
     scanner().clearRequests();

@@ -250,6 +250,23 @@ TEST_F(ScannerList, TappingTheRowConnectsAndTheRowSaysEachState) {
     EXPECT_TRUE(explained);
 }
 
+// The line above the list tells a search from its end, and an end that found
+// nothing from one that did.
+TEST_F(ScannerList, TheListSaysWhileItSearchesAndWhenItFoundNothing) {
+    auto line = [this] {
+        return dynamic_cast<engine::Text*>(page->getChildByName("Label_PullToRefresh"))
+            ->getString();
+    };
+    ASSERT_TRUE(click(refreshButton()));
+    EXPECT_EQ(line(), text("Label_Searching"));
+    run(ReaderLayer::kScanWindowSeconds + 0.5f);
+    EXPECT_EQ(line(), text("Label_NoScannerFound"));
+    addScanner("U-1", "One");
+    refresh();
+    run(ReaderLayer::kScanWindowSeconds + 0.5f);
+    EXPECT_EQ(line(), text("Label_PullToRefresh"));
+}
+
 // A connection that has not come within 15 s gives the row back, saying so.
 TEST_F(ScannerList, AConnectionThatNeverComesIsSaidAfterFifteenSeconds) {
     addScanner("U-1", "One");

@@ -28,6 +28,7 @@
 #include "views/export_choice.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
+#include "views/toast.h"
 #include "views/view_helpers.h"
 #include "views/visual_id_label.h"
 
@@ -162,6 +163,7 @@ void MemoryScene::onTagCount(int count) {
         return;
     }
     isDownloading = true;
+    rowsBeforeDownload = rowCount;
     showProgress(count);
     requestBlock(scannerId);
 }
@@ -232,6 +234,12 @@ void MemoryScene::abandonDownload() {
 void MemoryScene::finishDownload() {
     isDownloading = false;
     hideProgress();
+    // The end of a download leaves no other trace than its rows: say so.
+    if (const int fetched = rowCount - rowsBeforeDownload; fetched > 0) {
+        Toast::show(
+            fillText(LanguageCsvReader::getInstance()->getLanguageTextByID("Toast_Downloaded"),
+                     {std::to_string(fetched)}));
+    }
     settle(BLEReceiver::getInstance()->getScanner(scannerId)->lastTagNumber);
     ReaderInfos* infos = ReaderInfos::getInstance();
     setInfoPageLoading(false);

@@ -95,6 +95,8 @@ class MemoryScene : public RFLayer {
     void onSendPressed();
 
     int rowCount = 0;
+    // The row count when the running download began.
+    int rowsBeforeDownload = 0;
     MyScrollView* list = nullptr;
     std::string scannerId;
     std::vector<TagData> pendingTags;

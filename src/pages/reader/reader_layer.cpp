@@ -164,8 +164,11 @@ void ReaderLayer::updateDevice() {
             reader_pages::stopTurning(reader_pages::refreshButton(this));
             isSpinning = false;
             isUpdating = false;
+            const bool none = deviceList == nullptr || deviceList->getChildrenCount() == 0;
+            showSearchState(none ? "Label_NoScannerFound" : "Label_PullToRefresh");
         },
         kScanWindow, kScanTimerKey);
+    showSearchState("Label_Searching");
 
     if (deviceList != nullptr) {
         deviceList->removeAllChildren();
@@ -196,6 +199,12 @@ void ReaderLayer::addOneDevice(const std::string& name, const std::string& uuid,
     row->setConnectState(connected);
     const engine::Size& size = row->getContentSize();
     deviceList->addItem(row, engine::Size{size.width, size.height - kRowOverlap});
+}
+
+void ReaderLayer::showSearchState(const char* textId) {
+    if (auto* label = dynamic_cast<engine::Text*>(getChildByName("Label_PullToRefresh"))) {
+        label->setString(LanguageCsvReader::getInstance()->getLanguageTextByID(textId));
+    }
 }
 
 void ReaderLayer::addOthersHiddenLine() {

@@ -21,6 +21,7 @@ class ReaderLayer : public RFLayer {
     using ConnectBack = std::function<void(std::string name, std::string uuid, bool connected)>;
     static constexpr const char* kLayoutFile = "Reader/Reader.csb";
     static constexpr const char* kScanTimerKey = "UPDATE_SCAN_KEY";
+    static constexpr float kScanWindowSeconds = 10.0f;
 
     static ReaderLayer* getInstance();
 
@@ -65,6 +66,8 @@ class ReaderLayer : public RFLayer {
   private:
     BTItem* findRow(const std::string& uuid) const;
     void addOthersHiddenLine();
+    // The line above the list: searching, nothing found, or how to search.
+    void showSearchState(const char* textId);
     void onDeviceFound(const BLEInfo& info);
     void onConnectState(const std::string& name, const std::string& uuid, bool connected);
     void onBatteryLevel(const std::string& uuid, int level, bool low);
