@@ -269,6 +269,50 @@ TEST_F(StoreRecoveryTest, GarbageInTheLogKeepsTheRecordsBeforeIt) {
     EXPECT_TRUE(report.lostKeys.empty());
 }
 
+// Tables the app keeps beside the store's own in the same file (imported
+// animal lists) are in the rebuilt file with every row, whatever their name.
+TEST_F(StoreRecoveryTest, TablesBesideTheStoresOwnMoveIntoTheRebuiltFile) {
+    fillStore();
+    const auto run = [this](const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    };
+    run("CREATE TABLE animal_lists(name TEXT PRIMARY KEY, headers TEXT, rows BLOB);"
+        "INSERT INTO animal_lists VALUES('Herd', 'EID;Visual', x'00ff10');"
+        "INSERT INTO animal_lists VALUES('Calves 2026', NULL, x'');"
+        "CREATE TABLE \"odd \"\"name\"(n INTEGER);"
+        "INSERT INTO \"odd \"\"name\" VALUES(7);");
+    const std::uintmax_t size = fileSize(path());
+    ASSERT_TRUE(overwrite(path(), size / 3 / 4096 * 4096, garbage(4096)));
+
+    {
+        SettingsStore store(path());
+        ASSERT_TRUE(store.isOpen());
+        ASSERT_TRUE(store.getLastRecovery().happened);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT group_concat(name || '|' || ifnull(headers, '-') || '|' "
+                                 "|| hex(rows), ',') FROM (SELECT * FROM animal_lists ORDER BY "
+                                 "name)",
+                                 -1, &query, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    const auto* lists = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+    EXPECT_STREQ(lists, "Calves 2026|-|,Herd|EID;Visual|00FF10");
+    sqlite3_finalize(query);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT n FROM \"odd \"\"name\"", -1, &query, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(query, 0), 7);
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+}
+
 // The phone lost the WAL after the app was killed: the main file holds what
 // the last checkpoint put there, and is sound.
 TEST_F(StoreRecoveryTest, LostWalAfterUncleanExitKeepsTheLastCheckpoint) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/local_time.h"
+#include "engine/log/log.h"
 
 #include <sqlite3.h>
 
@@ -46,6 +47,30 @@ bool nameIsFree(const std::string& candidate) {
     }
     return true;
 }
+
+// The companions ("-wal", "-shm") that reading a set-aside or damaged file
+// would leave beside it go again when the read ends, so the file is left as
+// it was found.
+class CompanionCleanup {
+  public:
+    explicit CompanionCleanup(const std::string& path) {
+        for (const char* suffix : kCompanions) {
+            if (!exists(path + suffix)) {
+                created_.push_back(path + suffix);
+            }
+        }
+    }
+    ~CompanionCleanup() {
+        for (const std::string& companion : created_) {
+            ::unlink(companion.c_str());
+        }
+    }
+    CompanionCleanup(const CompanionCleanup&) = delete;
+    CompanionCleanup& operator=(const CompanionCleanup&) = delete;
+
+  private:
+    std::vector<std::string> created_;
+};
 
 // The chunk rows of the damaged file, found by a scan of the table itself
 // in rowid order (no index: a damaged index must not hide intact rows), and
@@ -257,22 +282,12 @@ std::vector<SalvagedValue> salvage(const std::string& path,
                                    const std::map<std::string, RecordRule>& recordRules,
                                    StoreRecovery& report) {
     std::vector<SalvagedValue> values;
-    // Reading may create a "-wal" / "-shm" beside the set-aside file; those
-    // go again afterwards, so that it is left as it was found.
-    std::vector<std::string> created;
-    for (const char* suffix : kCompanions) {
-        if (!exists(path + suffix)) {
-            created.push_back(path + suffix);
-        }
-    }
+    const CompanionCleanup cleanup(path);
     Database damaged;
     if (damaged.openToRead(path)) {
         readValues(damaged, recordRules, values, report);
     }
     damaged.close();
-    for (const std::string& companion : created) {
-        ::unlink(companion.c_str());
-    }
     return values;
 }
 
@@ -340,6 +355,99 @@ bool writeReport(sqlite3* db, const StoreRecovery& report, const std::string& as
     return ok;
 }
 
+std::string quotedName(const std::string& name) {
+    std::string quoted = "\"";
+    for (const char c : name) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + "\"";
+}
+
+// Copies one table's rows from `from` into the same table of `to`, created
+// there from its own schema text. False when a row does not read back or
+// cannot be written.
+bool copyTable(sqlite3* from, sqlite3* to, const std::string& name, const std::string& schema) {
+    if (!exec(to, schema.c_str())) {
+        return false;
+    }
+    const std::string quoted = quotedName(name);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    bool ok = sqlite3_prepare_v2(from, ("SELECT * FROM " + quoted).c_str(), -1, &select, nullptr) ==
+              SQLITE_OK;
+    const int columns = ok ? sqlite3_column_count(select) : 0;
+    if (ok && columns > 0) {
+        std::string sql = "INSERT INTO " + quoted + " VALUES(?";
+        for (int i = 1; i < columns; ++i) {
+            sql += ",?";
+        }
+        sql += ")";
+        ok = sqlite3_prepare_v2(to, sql.c_str(), -1, &insert, nullptr) == SQLITE_OK;
+    }
+    int code = SQLITE_DONE;
+    while (ok && (code = sqlite3_step(select)) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) {
+            sqlite3_bind_value(insert, i + 1, sqlite3_column_value(select, i));
+        }
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_finalize(select);
+    return ok && code == SQLITE_DONE;
+}
+
+// Tables beside the store's own (data kept in the same file by the app,
+// such as imported lists) move into the fresh file too, each whole or not
+// at all: a table that does not read back whole is left out and named.
+bool copyOtherTables(Database& fresh, const std::string& damagedPath) {
+    const CompanionCleanup cleanup(damagedPath);
+    Database damaged;
+    if (!damaged.openToRead(damagedPath)) {
+        return true;
+    }
+    std::vector<std::pair<std::string, std::string>> tables;
+    sqlite3_stmt* list = nullptr;
+    if (sqlite3_prepare_v2(damaged.handle(),
+                           "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND "
+                           "sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND "
+                           "name NOT IN ('settings', 'chunks', 'recovery_report')",
+                           -1, &list, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(list) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(list, 0));
+            const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(list, 1));
+            if (name != nullptr && sql != nullptr) {
+                tables.emplace_back(name, sql);
+            }
+        }
+    }
+    sqlite3_finalize(list);
+    sqlite3* to = fresh.handle();
+    for (const auto& [name, schema] : tables) {
+        if (!exec(to, "SAVEPOINT copy_table")) {
+            return false;
+        }
+        if (copyTable(damaged.handle(), to, name, schema)) {
+            if (!exec(to, "RELEASE copy_table")) {
+                return false;
+            }
+            continue;
+        }
+        if (fresh.lastErrorWasNoRoom() ||
+            !(exec(to, "ROLLBACK TO copy_table") && exec(to, "RELEASE copy_table"))) {
+            return false;
+        }
+        log::warning(
+            "store: the table \"%s\" of the damaged file could not be read whole; "
+            "it is not in the rebuilt file",
+            name.c_str());
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string buildingName(const std::string& path) {
@@ -363,7 +471,8 @@ bool buildFresh(const std::string& path, const std::vector<SalvagedValue>& value
         if (fresh.open(building, problem) == OpenResult::Opened) {
             const std::string aside = path + ".damaged-" + timeStamp();
             built = fresh.begin() && writeReport(fresh.handle(), report, aside) && fresh.commit();
-            built = built && restore(fresh, values) && fresh.checkpoint();
+            built = built && restore(fresh, values) && copyOtherTables(fresh, path) &&
+                    fresh.checkpoint();
         }
         noRoom = fresh.lastErrorWasNoRoom();
         fresh.close();
