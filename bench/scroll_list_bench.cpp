@@ -155,7 +155,8 @@ struct PlainList {
         view->retain();
         view->setContentSize(engine::Size{720, kViewHeight});
         for (const TagData& tag : tags(count)) {
-            rows.push_back(TagItem{tag, LOGItem::getSize(), nullptr, false, false, true});
+            rows.push_back(
+                TagItem{.tag = tag, .height = LOGItem::getSize().height, .showPosition = true});
         }
         resetInnerS();
         view->setInnerContainerPosition(
@@ -169,7 +170,8 @@ struct PlainList {
     PlainList& operator=(const PlainList&) = delete;
 
     void addItem(const TagData& tag) {
-        rows.push_back(TagItem{tag, LOGItem::getSize(), nullptr, false, false, true});
+        rows.push_back(
+            TagItem{.tag = tag, .height = LOGItem::getSize().height, .showPosition = true});
         resetInnerS();
     }
     void resetInnerS() {
@@ -179,7 +181,7 @@ struct PlainList {
         view->removeAllChildren();
         float total = 0;
         for (const TagItem& row : rows) {
-            total += row.size.height;
+            total += row.height;
         }
         view->setInnerContainerSize(engine::Size{0, total});
         const float h = view->getInnerContainerSize().height;
@@ -193,7 +195,7 @@ struct PlainList {
         const float bottom = stack < contentHeight ? contentHeight - stack : 0;
         float offset = 0;
         for (TagItem& row : rows) {
-            const float h = row.size.height;
+            const float h = row.height;
             if (row.node) {
                 const float y = py + row.node->getPositionY();
                 if (y < -h / 2 || y > kViewHeight + h / 2) {
@@ -206,7 +208,7 @@ struct PlainList {
                     LOGItem* node = LOGItem::createLOGItem();
                     node->setShowPosition(row.showPosition);
                     node->initTagDatas(row.tag, view);
-                    node->setPosition(engine::Vec2{row.size.width / 2, centre});
+                    node->setPosition(engine::Vec2{LOGItem::getSize().width / 2, centre});
                     node->startSelect(row.selectionMode);
                     node->selectIt(row.selected);
                     view->addChild(node);

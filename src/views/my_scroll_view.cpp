@@ -240,7 +240,11 @@ void MyScrollView::addItem(TagData tag, const engine::Size& size, bool selection
                            bool showPosition) {
     const bool followTop = isNearTop();
     const float placeY = getInnerContainerPosition().y;
-    tagItems_.push_back(TagItem{tag, size, nullptr, selectionMode, false, showPosition});
+    tagRowWidth_ = size.width;
+    tagItems_.push_back(TagItem{.tag = tag,
+                                .height = size.height,
+                                .selectionMode = selectionMode,
+                                .showPosition = showPosition});
     newRowMarks_.push_back(NewRowMark{tagItems_.size() - 1, kNewRowMarkTime});
     // Under an index the row shows only once the index names it.
     rowsAdded(subset_ ? 0 : 1, followTop, placeY);
@@ -254,8 +258,12 @@ void MyScrollView::addItems(const std::vector<TagData>& tags, const engine::Size
     const bool followTop = isNearTop();
     const float placeY = getInnerContainerPosition().y;
     reserveFor(tagItems_, tagItems_.size() + tags.size());
+    tagRowWidth_ = size.width;
     for (const TagData& tag : tags) {
-        tagItems_.push_back(TagItem{tag, size, nullptr, selectionMode, false, showPosition});
+        tagItems_.push_back(TagItem{.tag = tag,
+                                    .height = size.height,
+                                    .selectionMode = selectionMode,
+                                    .showPosition = showPosition});
     }
     // Adding one by one would re-lay the list out after each row; the
     // container ends up at the same place and scrolls to the same target.
@@ -270,6 +278,9 @@ void MyScrollView::insertOlderItems(std::vector<TagItem>&& older) {
     const bool followTop = scrollingToTop_ && isAutoScrolling();
     removeAllChildren();
     const std::size_t added = older.size();
+    if (tagRowWidth_ <= 0) {
+        tagRowWidth_ = LOGItem::getSize().width;
+    }
     for (TagItem& item : older) {
         item.node = nullptr;
     }
@@ -285,7 +296,7 @@ void MyScrollView::insertOlderItems(std::vector<TagItem>&& older) {
     for (std::uint32_t& index : shownRows_) {
         index += static_cast<std::uint32_t>(added);
     }
-    rowOffsets_.assign(1, 0.0);
+    resetRowOffsets();
     syncRowOffsets();
     setInnerContainerSize(engine::Size{0, static_cast<float>(tagRowsHeight() + 2.0 * upDownSide_)});
     if (followTop) {
@@ -382,7 +393,7 @@ std::size_t MyScrollView::removeTagItemsIf(const std::function<bool(const TagIte
     if (removed > 0) {
         subset_ = false;
         shownRows_.clear();
-        rowOffsets_.assign(1, 0.0);
+        resetRowOffsets();
         syncRowOffsets();
         // The marks point at rows by place; the places have moved.
         newRowMarks_.clear();
@@ -393,7 +404,6 @@ std::size_t MyScrollView::removeTagItemsIf(const std::function<bool(const TagIte
 
 void MyScrollView::reserveTagItems(std::size_t count) {
     tagItems_.reserve(count);
-    rowOffsets_.reserve(count + 1);
 }
 
 void MyScrollView::clearTagItems() {
@@ -401,7 +411,7 @@ void MyScrollView::clearTagItems() {
     tagItems_.clear();
     subset_ = false;
     shownRows_.clear();
-    rowOffsets_.assign(1, 0.0);
+    resetRowOffsets();
     newRowMarks_.clear();
     setUnseenRows(0);
 }
@@ -410,7 +420,7 @@ void MyScrollView::setShownRows(std::vector<std::uint32_t> rows) {
     std::erase_if(rows, [this](std::uint32_t index) { return index >= tagItems_.size(); });
     shownRows_ = std::move(rows);
     subset_ = true;
-    rowOffsets_.assign(1, 0.0);
+    resetRowOffsets();
     resetInnerS();
 }
 
@@ -432,7 +442,7 @@ void MyScrollView::showAllRows() {
     subset_ = false;
     shownRows_.clear();
     shownRows_.shrink_to_fit();
-    rowOffsets_.assign(1, 0.0);
+    resetRowOffsets();
     resetInnerS();
 }
 
@@ -441,13 +451,36 @@ void MyScrollView::syncRowOffsets() {
     // so far stay right and only the new rows are summed.
     // With an index the offsets are those of the shown rows.
     const std::size_t shown = getShownRowCount();
-    if (rowOffsets_.size() - 1 > shown) {
-        rowOffsets_.assign(1, 0.0);
+    if (summedRows_ > shown) {
+        resetRowOffsets();
     }
-    reserveFor(rowOffsets_, shown + 1);
-    for (std::size_t i = rowOffsets_.size() - 1; i < shown; ++i) {
-        rowOffsets_.push_back(rowOffsets_.back() + tagItems_[shownRowAt(i)].size.height);
+    for (std::size_t i = summedRows_; i < shown; ++i) {
+        const float h = tagItems_[shownRowAt(i)].height;
+        if (uniformRows_ && h > 0 && (i == 0 || h == uniformHeight_)) {
+            uniformHeight_ = h;
+            continue;
+        }
+        if (uniformRows_) {
+            // The first row of another height: from here on every offset
+            // is kept.
+            reserveFor(rowOffsets_, shown + 1);
+            rowOffsets_.clear();
+            for (std::size_t j = 0; j <= i; ++j) {
+                rowOffsets_.push_back(static_cast<double>(j) * uniformHeight_);
+            }
+            uniformRows_ = false;
+        }
+        reserveFor(rowOffsets_, shown + 1);
+        rowOffsets_.push_back(rowOffsets_.back() + h);
     }
+    summedRows_ = shown;
+}
+
+void MyScrollView::resetRowOffsets() {
+    summedRows_ = 0;
+    uniformRows_ = true;
+    uniformHeight_ = 0;
+    rowOffsets_.clear();
 }
 
 void MyScrollView::layOutTagRows() {
@@ -539,6 +572,9 @@ std::pair<std::size_t, std::size_t> MyScrollView::rowsNear(double from, double t
     // the running offsets; a little slack on both sides, since the exact
     // test that follows is done in the list's own float arithmetic.
     const std::size_t count = getShownRowCount();
+    if (uniformRows_) {
+        return uniformRowsNear(from, to, count);
+    }
     const auto begin = rowOffsets_.begin();
     // First row ending above `from`: its end is offset[i + 1].
     const auto firstEnd =
@@ -547,6 +583,40 @@ std::pair<std::size_t, std::size_t> MyScrollView::rowsNear(double from, double t
     // Rows starting below `to`.
     const auto lastStart = std::lower_bound(begin, begin + static_cast<std::ptrdiff_t>(count), to);
     const auto end = static_cast<std::size_t>(lastStart - begin);
+    return {first, end};
+}
+
+std::pair<std::size_t, std::size_t> MyScrollView::uniformRowsNear(double from, double to,
+                                                                  std::size_t count) const {
+    // The same answer as the search on kept offsets, from row i spanning
+    // [i * h, (i + 1) * h]: the division gives the place, the steps make it
+    // exact whatever the division rounded to.
+    const double h = uniformHeight_;
+    if (count == 0 || h <= 0) {
+        return {0, 0};
+    }
+    const auto clampedRow = [count](double row) {
+        if (!(row > 0)) {
+            return std::size_t{0};
+        }
+        return row >= static_cast<double>(count) ? count : static_cast<std::size_t>(row);
+    };
+    // First row ending above `from`.
+    std::size_t first = clampedRow(std::floor(from / h));
+    while (first > 0 && static_cast<double>(first) * h > from) {
+        --first;
+    }
+    while (first < count && static_cast<double>(first + 1) * h <= from) {
+        ++first;
+    }
+    // Rows starting below `to`.
+    std::size_t end = clampedRow(std::ceil(to / h));
+    while (end > 0 && static_cast<double>(end - 1) * h >= to) {
+        --end;
+    }
+    while (end < count && static_cast<double>(end) * h < to) {
+        ++end;
+    }
     return {first, end};
 }
 
@@ -576,7 +646,7 @@ void MyScrollView::updateItems(float /*dt*/) {
             dropLiveRow(i);
             continue;
         }
-        const float h = tagItems_[row.index].size.height;
+        const float h = tagItems_[row.index].height;
         const float y = py + row.node->getPositionY();
         if (y < -h / 2 || y > viewHeight + h / 2) {
             removedThisFrame_.push_back(row.index);
@@ -600,8 +670,8 @@ void MyScrollView::updateItems(float /*dt*/) {
                              removedThisFrame_.end()) {
             continue;
         }
-        const float h = item.size.height;
-        const float centreY = bottom + static_cast<float>(rowOffsets_[position]) + h / 2;
+        const float h = item.height;
+        const float centreY = bottom + static_cast<float>(rowOffset(position)) + h / 2;
         const float y = py + centreY;
         if (-h / 2 < y && y < viewHeight + h / 2) {
             showRow(index, centreY);
@@ -617,7 +687,7 @@ void MyScrollView::showRow(std::size_t index, float centreY) {
     TagItem& item = tagItems_[index];
     node->setShowPosition(item.showPosition);
     node->initTagDatas(item.tag, this);
-    node->setPosition(engine::Vec2{item.size.width / 2, centreY});
+    node->setPosition(engine::Vec2{tagRowWidth_ / 2, centreY});
     node->startSelect(item.selectionMode);
     node->selectIt(item.selected);
     node->markNew(isRowMarkedNew(index));

@@ -168,12 +168,19 @@ class MyScrollView : public engine::ScrollView {
     float upDownSide_ = 0;
     int order_ = 0;
     std::vector<TagItem> tagItems_;
+    // Tag rows share one width: the last one given.
+    float tagRowWidth_ = 0;
     std::vector<ScrollItem> scrollItems_;
     float lastItemHeight_ = 0;
 
-    // rowOffsets_[i]: sum of the heights of the tag rows before row i, for
-    // the first rowOffsets_.size() - 1 rows; the last entry is their total.
-    std::vector<double> rowOffsets_{0.0};
+    // The first summedRows_ shown rows are laid out. While they all have
+    // one height (the log's rows do), row i starts at i * uniformHeight_
+    // and nothing is kept per row; once heights differ, rowOffsets_[i] is
+    // the sum of the heights before row i, and its last entry their total.
+    std::size_t summedRows_ = 0;
+    bool uniformRows_ = true;
+    float uniformHeight_ = 0;
+    std::vector<double> rowOffsets_;
     std::vector<LiveRow> liveRows_;
     std::vector<std::size_t> removedThisFrame_;
     bool subset_ = false;
@@ -196,7 +203,12 @@ class MyScrollView : public engine::ScrollView {
     float topPositionY() const;
 
     void syncRowOffsets();
-    double tagRowsHeight() const { return rowOffsets_.back(); }
+    void resetRowOffsets();
+    double rowOffset(std::size_t position) const {
+        return uniformRows_ ? static_cast<double>(position) * uniformHeight_
+                            : rowOffsets_[position];
+    }
+    double tagRowsHeight() const { return rowOffset(summedRows_); }
     void layOutTagRows();
     bool liveRowsValid() const;
     void rebuildLiveRows();
@@ -204,5 +216,7 @@ class MyScrollView : public engine::ScrollView {
     void dropLiveRow(std::size_t live);
     void forgetNodeRow(const engine::Node* node);
     std::pair<std::size_t, std::size_t> rowsNear(double from, double to) const;
+    std::pair<std::size_t, std::size_t> uniformRowsNear(double from, double to,
+                                                        std::size_t count) const;
     void showRow(std::size_t index, float centreY);
 };

@@ -2,6 +2,7 @@
 -> exit status and file content, the files read back with Python's csv
 module and openpyxl, which share no code with the writers."""
 import csv
+import datetime
 import hashlib
 import os
 import shutil
@@ -28,7 +29,8 @@ def fill(data, count, *extra):
 
 
 def export(*args, env=None):
-    run = subprocess.run([VANTREL, *args], capture_output=True, text=True, env=env, timeout=120)
+    run = subprocess.run([VANTREL, *args], capture_output=True, text=True, encoding="utf-8",
+                         env=env, timeout=120)
     return run.returncode, run.stderr.strip()
 
 
@@ -36,6 +38,13 @@ def expected_row(n):
     day = 1 + (n - 1) // 100
     time = f"{(n // 3600) % 24:02d}:{(n // 60) % 60:02d}:{n % 60:02d}"
     return ["FDX-B", str(n), f"{n:012d}", f"2024/05/{day:02d} {time}", "8.5, 47.25", "999.0C"]
+
+
+def at(day, second):
+    """Seconds from 2000-01-01 of `second` seconds into May `day` 2024, the
+    clock sessions keep; tag n is read n seconds into its day."""
+    days = (datetime.date(2024, 5, day) - datetime.date(2000, 1, 1)).days
+    return days * 86400 + second
 
 
 def read_csv(path):
@@ -129,9 +138,13 @@ def table(root):
         expect("FILE exists", f.read() == "yesterday", "the file was changed")
     case("1 500 tags, FILE exists", ["--force"], 0, range(1, 1501))
 
-    for bad in (["--since", "2024-02-30"], ["--session", "morning"], ["--lang", "2"]):
+    case("1 500 tags, no sessions", ["--session", "morning", "--force"], 7,
+         message='no session named "morning" in the tag store; it keeps no sessions')
+    for bad in (["--since", "2024-02-30"], ["--session", ""], ["--lang", "2"]):
         case("1 500 tags", bad, 2)
     case("1 500 tags", [], 2, target=os.path.join(out, "tags.txt"))
+
+    sessions_table(root, out)
 
     # A folder that cannot be written.
     locked = os.path.join(root, "locked")
@@ -198,6 +211,47 @@ def table(root):
     expect("app logging", seen and seen[0] >= 300 and seen == sorted(seen) and seen[-1] <= final,
            f"rows {seen}, final log {final}")
     outcomes.append(f"app logging at the same time: exports of {seen} rows, log grew to {final}")
+
+
+def sessions_table(root, out):
+    """Sessions narrow the export to the reads inside their windows: start
+    included, end not; a running one reaches to now; a name several sessions
+    share takes them all; --since narrows further."""
+    data = os.path.join(root, "data-sessions")
+    fill(data, 1500,
+         "--session", f"{at(3, 0)}:{at(4, 0)}:weighing",       # all of day 3: 201..300
+         "--session", f"{at(7, 650)}:{at(7, 700)}:weighing",   # 650..699
+         "--session", f"{at(20, 0)}:{at(21, 0)}:June count",   # no reads in it
+         "--session", f"{at(14, 1350)}:0:Entwurmung Süd")      # running: 1350..1500
+
+    def case(args, status, numbers=None, fmt="csv", message=None):
+        target = os.path.join(out, "session." + fmt)
+        code, err = export("--export", target, "--data-dir", data, *args)
+        name = f"sessions, {' '.join(args)} -> {fmt}"
+        expect(name, code == status, f"exit {code}, expected {status} ({err})")
+        if message is not None:
+            expect(name, message in err and "\n" not in err, f"stderr {err!r}")
+        rows = None
+        if code == 0:
+            rows = (check_csv if fmt == "csv" else check_xlsx)(name, target, numbers)
+            os.remove(target)
+        else:
+            expect(name, not os.path.exists(target), "a file was written")
+        outcomes.append(f"{name}: exit {code}" + (f", {rows} rows" if rows is not None else "")
+                        + (f" ({err})" if err else ""))
+
+    weighing = [*range(201, 301), *range(650, 700)]
+    case(["--session", "weighing"], 0, weighing)
+    case(["--session", "weighing"], 0, weighing, fmt="xlsx")
+    case(["--session", "weighing", "--since", "2024-05-05"], 0, range(650, 700), fmt="xlsx")
+    case(["--session=Entwurmung Süd"], 0, range(1350, 1501))
+    case(["--session", "Entwurmung Süd", "--since", "2024-05-15"], 0, range(1401, 1501))
+    case(["--session", "weighing", "--since", "2024-05-08"], 3,
+         message='no tags in session "weighing" since 2024-05-08')
+    case(["--session", "June count"], 3, message='no tags in session "June count"')
+    case(["--session", "Weighing"], 7,
+         message='no session named "Weighing" in the tag store; its sessions: '
+                 '"weighing", "June count", "Entwurmung Süd"')
 
 
 def main():

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <tuple>
 #include <utility>
@@ -17,6 +19,8 @@
 #include "desktop/app/session_keys.h"
 #include "engine/file_utils.h"
 #include "engine/store/read_only.h"
+#include "pages/log/read_time.h"
+#include "pages/log/session_store.h"
 #include "pages/memory/csv_export.h"
 #include "pages/memory/xlsx_export.h"
 
@@ -97,6 +101,53 @@ std::string withSlash(std::string dir) {
         dir += '/';
     }
     return dir;
+}
+
+// The sessions called `name`; several sessions may share a name (a
+// weighing every week), and an export of that name takes them all.
+std::vector<LogSession> sessionsNamed(const std::vector<LogSession>& sessions,
+                                      const std::string& name) {
+    std::vector<LogSession> named;
+    std::copy_if(sessions.begin(), sessions.end(), std::back_inserter(named),
+                 [&name](const LogSession& session) { return session.name == name; });
+    return named;
+}
+
+bool insideAny(const std::vector<LogSession>& sessions, const TagData& tag) {
+    const std::int64_t at = read_time::secondsOf(tag);
+    return std::any_of(sessions.begin(), sessions.end(), [at](const LogSession& session) {
+        return at >= session.start && at < session.until();
+    });
+}
+
+// One line naming the sessions there are, so a mistyped name is easy to mend.
+std::string unknownSessionText(const std::string& name, const std::vector<LogSession>& sessions) {
+    std::string text = "no session named \"" + name + "\" in the tag store";
+    if (sessions.empty()) {
+        return text + "; it keeps no sessions";
+    }
+    std::vector<std::string> names;
+    for (const LogSession& session : sessions) {
+        if (std::find(names.begin(), names.end(), session.name) == names.end()) {
+            names.push_back(session.name);
+        }
+    }
+    text += "; its sessions: ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i > 0 ? ", \"" : "\"") + names[i] + "\"";
+    }
+    return text;
+}
+
+std::string noTagsText(const ExportRequest& request) {
+    std::string text = "no tags";
+    if (!request.session.empty()) {
+        text += " in session \"" + request.session + "\"";
+    }
+    if (!request.since.empty()) {
+        text += " since " + request.since;
+    }
+    return text;
 }
 
 void fail(std::FILE* err, const std::string& line) {
@@ -204,12 +255,15 @@ ExportParse parseExportCommandLine(const std::vector<std::string>& args) {
             }
             result.request.since = value;
         } else if (flag == "--session") {
-            result.error = "--session: this version of Vantrel keeps no sessions";
-            return result;
+            if (value.empty()) {
+                result.error = "--session needs a session's name";
+                return result;
+            }
+            result.request.session = value;
         } else if (flag == "--force") {
             result.request.force = true;
         } else {
-            result.error = "--export takes --data-dir, --since and --force, not " + flag;
+            result.error = "--export takes --data-dir, --since, --session and --force, not " + flag;
             return result;
         }
     }
@@ -225,16 +279,22 @@ ExportParse parseExportCommandLine(const std::vector<std::string>& args) {
 std::string exportUsageText(const std::string& program) {
     std::ostringstream out;
     out << "Export without a window:\n"
-        << "  " << program << " --export FILE [--data-dir DIR] [--since YYYY-MM-DD] [--force]\n"
+        << "  " << program << " --export FILE [--data-dir DIR] [--since YYYY-MM-DD]\n"
+        << "                 [--session NAME] [--force]\n"
         << "                     writes the stored tag log to FILE and exits: the log's\n"
         << "                     CSV export when FILE ends in .csv, a spreadsheet when it\n"
         << "                     ends in .xlsx; --since keeps the tags read on that day\n"
-        << "                     or later. The store is only read, so this runs beside a\n"
+        << "                     or later; --session keeps the tags read inside the\n"
+        << "                     session of that name (Settings > Sessions; all of them\n"
+        << "                     when several share the name, a running one up to now),\n"
+        << "                     and with --since only those on or after that day.\n"
+        << "                     The store is only read, so this runs beside a\n"
         << "                     running app. FILE appears whole or not at all; an\n"
         << "                     existing FILE is replaced only with --force.\n"
         << "  Exit status: 0 written; 2 bad options; 3 no tags to export; 4 the tag\n"
         << "  store is missing, damaged or unreadable; 5 FILE exists (no --force);\n"
-        << "  6 FILE could not be written (folder not writable, disk full).\n"
+        << "  6 FILE could not be written (folder not writable, disk full);\n"
+        << "  7 no session of that name.\n"
         << "  Nightly from cron: 0 23 * * * " << program
         << " --export /srv/farm/import/tags.csv --force\n";
     return out.str();
@@ -256,8 +316,10 @@ int runExport(const ExportRequest& request, std::FILE* err) {
         request.dataDir.empty() ? userDataDirectory() : withSlash(request.dataDir);
     const std::string storePath = dataDir + kStoreFileName;
     std::vector<unsigned char> log;
+    std::string sessionsText;
     std::string problem;
-    switch (engine::store::readBytesReadOnly(storePath, csv_export::kStoredLogKey, log, problem)) {
+    switch (engine::store::readBytesAndTextReadOnly(storePath, csv_export::kStoredLogKey, log,
+                                                    session_store::kKey, sessionsText, problem)) {
         case engine::store::ReadOnlyResult::Found:
         case engine::store::ReadOnlyResult::Absent:
             break;
@@ -269,14 +331,27 @@ int runExport(const ExportRequest& request, std::FILE* err) {
             return kExportStoreUnreadable;
     }
 
+    std::vector<LogSession> sessions;
+    if (!request.session.empty()) {
+        const std::vector<LogSession> stored = session_store::decode(sessionsText);
+        sessions = sessionsNamed(stored, request.session);
+        if (sessions.empty()) {
+            fail(err, unknownSessionText(request.session, stored));
+            return kExportNoSuchSession;
+        }
+    }
+
     std::vector<TagData> tags = xlsx_export::tagsOfStoredLog(log.data(), log.size());
     if (!request.since.empty()) {
         Day since;
         parseDay(request.since, since);
         std::erase_if(tags, [&since](const TagData& tag) { return dayOf(tag) < since; });
     }
+    if (!sessions.empty()) {
+        std::erase_if(tags, [&sessions](const TagData& tag) { return !insideAny(sessions, tag); });
+    }
     if (tags.empty()) {
-        fail(err, request.since.empty() ? "no tags" : "no tags since " + request.since);
+        fail(err, noTagsText(request));
         return kExportNoTags;
     }
 

@@ -17,6 +17,7 @@ inline constexpr int kExportNoTags = 3;
 inline constexpr int kExportStoreUnreadable = 4;
 inline constexpr int kExportFileExists = 5;
 inline constexpr int kExportWriteFailed = 6;
+inline constexpr int kExportNoSuchSession = 7;
 
 struct ExportRequest {
     // Ends in ".csv" (the fixed CSV export) or ".xlsx" (the spreadsheet).
@@ -25,6 +26,9 @@ struct ExportRequest {
     std::string dataDir;
     // "YYYY-MM-DD": only tags read on that day or later; empty: all.
     std::string since;
+    // A session's name: only tags read inside its time window (inside any
+    // of them when several sessions share the name); empty: all.
+    std::string session;
     bool force = false;
 };
 
@@ -38,7 +42,7 @@ struct ExportParse {
 bool isExportCommand(const std::vector<std::string>& args);
 
 // `args` without the program name: --export FILE with --data-dir DIR,
-// --since YYYY-MM-DD, --force; "--flag value" and "--flag=value" both work.
+// --since YYYY-MM-DD, --session NAME, --force; "--flag value" and "--flag=value" both work.
 ExportParse parseExportCommandLine(const std::vector<std::string>& args);
 
 // The export's part of --help, with the exit statuses.

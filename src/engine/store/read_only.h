@@ -25,4 +25,13 @@ enum class ReadOnlyResult {
 ReadOnlyResult readBytesReadOnly(const std::string& path, const std::string& key,
                                  std::vector<unsigned char>& value, std::string& problem);
 
+// The same, and the text value of `textKey` from the same snapshot, so the
+// two always agree (a log and the sessions over it). `text` is empty when
+// the file holds no text under `textKey`; a text that cannot be read makes
+// the whole read Failed.
+ReadOnlyResult readBytesAndTextReadOnly(const std::string& path, const std::string& key,
+                                        std::vector<unsigned char>& value,
+                                        const std::string& textKey, std::string& text,
+                                        std::string& problem);
+
 }  // namespace engine::store

@@ -182,7 +182,8 @@ void LOGLayer::loadOlderBatch() {
         return;
     }
     for (const TagData& tag : tags) {
-        olderRows.push_back(TagItem{tag, LOGItem::getSize(), nullptr, false, false, true});
+        olderRows.push_back(
+            TagItem{.tag = tag, .height = LOGItem::getSize().height, .showPosition = true});
     }
     if (fieldTools) {
         fieldTools->rowsLoaded(tags);

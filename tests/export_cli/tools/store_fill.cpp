@@ -1,5 +1,6 @@
 // Makes a settings store in a state for the command-line export's tests:
 //   store_fill DIR COUNT [--per-day K] [--damage chunks|file] [--keep-appending SECONDS]
+//              [--session START:END:NAME]...
 // DIR/settings.db holds a tag log of COUNT tags (record numbers and tag
 // numbers 1..COUNT, read in May 2024, K tags a day from the 1st on; 100 by
 // default), or no log at all when COUNT is 0. --damage loses the log's bytes
@@ -7,6 +8,8 @@
 // --keep-appending prints "ready" once the log is stored, then goes on
 // appending one tag every millisecond or so for SECONDS, as a running app
 // logging tags does, and prints the final count.
+// --session stores a session as the Settings page does: started at START and
+// ended at END (seconds from 2000-01-01; END 0 leaves it running).
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/settings_store.h"
+#include "pages/log/session_store.h"
 #include "pages/memory/csv_export.h"
 
 namespace {
@@ -52,6 +56,21 @@ TagData tagNumber(int n, int perDay) {
     return tag;
 }
 
+// "START:END:NAME" started and, unless END is 0, ended.
+bool storeSession(const std::string& spec) {
+    const std::size_t first = spec.find(':');
+    const std::size_t second = first == std::string::npos ? first : spec.find(':', first + 1);
+    if (second == std::string::npos) {
+        return false;
+    }
+    const long long start = std::atoll(spec.substr(0, first).c_str());
+    const long long end = std::atoll(spec.substr(first + 1, second - first - 1).c_str());
+    if (!session_store::start(spec.substr(second + 1), start)) {
+        return false;
+    }
+    return end == 0 || session_store::end(end);
+}
+
 bool loseChunks(const std::string& path) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
@@ -77,7 +96,7 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: %s DIR COUNT [--per-day K] [--damage chunks|file] "
-                     "[--keep-appending SECONDS]\n",
+                     "[--keep-appending SECONDS] [--session START:END:NAME]...\n",
                      argv[0]);
         return 2;
     }
@@ -89,6 +108,7 @@ int main(int argc, char** argv) {
     int perDay = 100;
     std::string damage;
     double appendSeconds = 0;
+    std::vector<std::string> sessions;
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--per-day") {
@@ -97,6 +117,8 @@ int main(int argc, char** argv) {
             damage = argv[i + 1];
         } else if (flag == "--keep-appending") {
             appendSeconds = std::atof(argv[i + 1]);
+        } else if (flag == "--session") {
+            sessions.emplace_back(argv[i + 1]);
         }
     }
 
@@ -115,6 +137,12 @@ int main(int argc, char** argv) {
                                                tags.size() * sizeof(TagData))) {
         std::fprintf(stderr, "store_fill: cannot store the log\n");
         return 1;
+    }
+    for (const std::string& session : sessions) {
+        if (!storeSession(session)) {
+            std::fprintf(stderr, "store_fill: cannot store the session %s\n", session.c_str());
+            return 1;
+        }
     }
     if (appendSeconds > 0) {
         std::printf("ready\n");
