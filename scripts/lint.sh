@@ -19,8 +19,15 @@ status=0
 echo "== clang-tidy (src/, $jobs at a time)"
 # Every finding counts as an error, so that the exit status says whether
 # there was any.
+# Only the files this host builds: another host's file (the phone's log
+# output) has no compile flags here and its platform headers are missing.
 log="$(mktemp)"
-find src -name '*.cpp' -print0 | sort -z |
+find src -name '*.cpp' | sort |
+    while read -r file; do
+        if grep -qF "\"$PWD/$file\"" build/dev/compile_commands.json; then
+            printf '%s\0' "$file"
+        fi
+    done |
     xargs -0 -r -n 4 -P "$jobs" clang-tidy -p build/dev --quiet --warnings-as-errors='*' \
         >"$log" 2>&1
 tidy_status=$?

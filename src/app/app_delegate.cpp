@@ -69,8 +69,10 @@ void AppDelegate::onEnterForeground() {
     }
     BLEHandler::getInstance()->willEnterForeground();
     // Tags whose writes failed while the storage was full get their chance.
-    if (LOGLayer* log = LOGLayer::getInstance()) {
-        log->retryUnsaved();
+    LOGLayer* log = LOGLayer::getInstance();
+    if (log != nullptr && !log->retryUnsaved()) {
+        // They keep waiting; the page told of them when they failed.
+        engine::log::warning("tags from failed writes still wait for room");
     }
 }
 

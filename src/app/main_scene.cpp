@@ -80,7 +80,7 @@ void MainScene::initCsbNode() {
     if (tabBar != nullptr) {
         tabBar->setLocalZOrder(kTabBarZOrder);
         for (std::size_t i = 0; i < kTabNames.size(); ++i) {
-            tabButtons[i] = dynamic_cast<engine::Button*>(tabBar->getChildByName(kTabNames[i]));
+            tabButtons[i] = tabBar->childNamed<engine::Button>(kTabNames[i]);
         }
         modalCover = modal_cover::addCover(tabBar);
     }

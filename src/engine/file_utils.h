@@ -39,7 +39,7 @@ class FileUtils {
     // it exists afterwards.
     bool createDirectory(const std::string& path) const;
     // Removes a file (not a directory); false when there was none.
-    bool removeFile(const std::string& path) const;
+    [[nodiscard]] bool removeFile(const std::string& path) const;
     // Replaces the file's content atomically: temp file, fsync, rename. A
     // reader sees either the old content or the new, never a mix. The
     // directory must exist.

@@ -39,6 +39,13 @@ class Node : public Ref {
     // node (a scroll view) answers these for its content, so finding, walking
     // and removing children work alike through a Node pointer.
     virtual Node* getChildByName(std::string_view name) const;
+    // The child of that name when it is a T, else null: layout files name
+    // the parts the code works with, but a file may lack one or hold
+    // another class there.
+    template <class T>
+    T* childNamed(std::string_view name) const {
+        return dynamic_cast<T*>(getChildByName(name));
+    }
     virtual Node* getChildByTag(int tag) const;
     virtual const std::vector<Node*>& getChildren() const { return children_; }
     virtual std::size_t getChildrenCount() const { return children_.size(); }

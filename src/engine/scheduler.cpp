@@ -45,7 +45,7 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
 
 void Scheduler::scheduleUpdate(const void* target, Callback callback) {
     unscheduleUpdate(target);
-    updates_.push_back(Update{target, std::move(callback), false, false, {}});
+    updates_.push_back(Update{target, std::move(callback), false, {}});
 }
 
 void Scheduler::unscheduleUpdate(const void* target) {

@@ -58,14 +58,12 @@ class Scheduler {
         unsigned runsLeft = 1;
         float elapsed = 0;
         bool started = false;  // becomes true on the first tick after scheduling
-        bool cancelled = false;
         std::uint64_t id = 0;
     };
     struct Update {
         const void* target = nullptr;
         Callback callback;
         bool cancelled = false;
-        bool started = false;
         std::function<double()> dueIn;
     };
     using TimerKey = std::pair<const void*, std::string>;

@@ -15,7 +15,6 @@ namespace engine {
 
 using store::Entry;
 using store::Kind;
-using store::Lookup;
 using store::OpenResult;
 using store::Transaction;
 
@@ -33,18 +32,6 @@ std::unique_ptr<SettingsStore>& appStore() {
 
 bool lengthFits(std::size_t length) {
     return length <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() / 2);
-}
-
-SettingsStore::ReadStatus statusOf(Lookup lookup) {
-    switch (lookup) {
-        case Lookup::Found:
-            return SettingsStore::ReadStatus::Found;
-        case Lookup::Absent:
-            return SettingsStore::ReadStatus::Absent;
-        case Lookup::Failed:
-            break;
-    }
-    return SettingsStore::ReadStatus::Failed;
 }
 
 }  // namespace
@@ -128,13 +115,14 @@ struct SettingsStore::Impl {
         return true;
     }
 
-    Lookup entryOfKind(const std::string& path, const std::string& key, Kind kind, Entry& entry) {
+    ReadStatus entryOfKind(const std::string& path, const std::string& key, Kind kind,
+                           Entry& entry) {
         if (!ensureOpen(path)) {
-            return Lookup::Failed;
+            return ReadStatus::Failed;
         }
-        const Lookup lookup = db.readEntry(key, entry);
-        if (lookup == Lookup::Found && entry.kind != kind) {
-            return Lookup::Absent;
+        const ReadStatus lookup = db.readEntry(key, entry);
+        if (lookup == ReadStatus::Found && entry.kind != kind) {
+            return ReadStatus::Absent;
         }
         return lookup;
     }
@@ -200,18 +188,18 @@ bool SettingsStore::noteWrite(bool ok) {
 
 SettingsStore::ReadStatus SettingsStore::readString(const std::string& key, std::string& value) {
     Entry entry;
-    const Lookup lookup = impl_->entryOfKind(path_, key, Kind::String, entry);
-    if (lookup == Lookup::Found) {
+    const ReadStatus lookup = impl_->entryOfKind(path_, key, Kind::String, entry);
+    if (lookup == ReadStatus::Found) {
         value = std::move(entry.text);
     }
-    return statusOf(lookup);
+    return lookup;
 }
 
 SettingsStore::ReadStatus SettingsStore::readInteger(const std::string& key, int& value) {
     Entry entry;
-    const Lookup lookup = impl_->entryOfKind(path_, key, Kind::Integer, entry);
-    if (lookup != Lookup::Found) {
-        return statusOf(lookup);
+    const ReadStatus lookup = impl_->entryOfKind(path_, key, Kind::Integer, entry);
+    if (lookup != ReadStatus::Found) {
+        return lookup;
     }
     if (entry.number < std::numeric_limits<int>::min() ||
         entry.number > std::numeric_limits<int>::max()) {
@@ -224,12 +212,12 @@ SettingsStore::ReadStatus SettingsStore::readInteger(const std::string& key, int
 SettingsStore::ReadStatus SettingsStore::readData(const std::string& key,
                                                   std::vector<unsigned char>& value) {
     Entry entry;
-    const Lookup lookup = impl_->entryOfKind(path_, key, Kind::Bytes, entry);
-    if (lookup != Lookup::Found) {
-        return statusOf(lookup);
+    const ReadStatus lookup = impl_->entryOfKind(path_, key, Kind::Bytes, entry);
+    if (lookup != ReadStatus::Found) {
+        return lookup;
     }
     std::vector<unsigned char> bytes;
-    if (impl_->db.readBytes(key, entry.number, bytes) != Lookup::Found) {
+    if (impl_->db.readBytes(key, entry.number, bytes) != ReadStatus::Found) {
         if (impl_->recoverAfterRead(path_)) {
             impl_->retrying = true;
             const ReadStatus again = readData(key, value);
@@ -245,11 +233,11 @@ SettingsStore::ReadStatus SettingsStore::readData(const std::string& key,
 SettingsStore::ReadStatus SettingsStore::readDataInPieces(
     const std::string& key, const std::function<void(const unsigned char*, std::size_t)>& take) {
     Entry entry;
-    const Lookup lookup = impl_->entryOfKind(path_, key, Kind::Bytes, entry);
-    if (lookup != Lookup::Found) {
-        return statusOf(lookup);
+    const ReadStatus lookup = impl_->entryOfKind(path_, key, Kind::Bytes, entry);
+    if (lookup != ReadStatus::Found) {
+        return lookup;
     }
-    if (impl_->db.readBytesInPieces(key, entry.number, take) == Lookup::Found) {
+    if (impl_->db.readBytesInPieces(key, entry.number, take) == ReadStatus::Found) {
         return ReadStatus::Found;
     }
     // The pieces taken so far stand; a caller that wants the salvaged whole
@@ -262,9 +250,9 @@ SettingsStore::ReadStatus SettingsStore::readDataRange(const std::string& key, s
                                                        std::size_t length,
                                                        std::vector<unsigned char>& out) {
     Entry entry;
-    const Lookup lookup = impl_->entryOfKind(path_, key, Kind::Bytes, entry);
-    if (lookup != Lookup::Found) {
-        return statusOf(lookup);
+    const ReadStatus lookup = impl_->entryOfKind(path_, key, Kind::Bytes, entry);
+    if (lookup != ReadStatus::Found) {
+        return lookup;
     }
     const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(entry.number, 0));
     if (entry.number < 0 || offset > size || length > size - offset) {
@@ -293,9 +281,9 @@ SettingsStore::ReadStatus SettingsStore::readDataRange(const std::string& key, s
 
 SettingsStore::ReadStatus SettingsStore::readDataSize(const std::string& key, std::size_t& size) {
     Entry entry;
-    const Lookup lookup = impl_->entryOfKind(path_, key, Kind::Bytes, entry);
-    if (lookup != Lookup::Found) {
-        return statusOf(lookup);
+    const ReadStatus lookup = impl_->entryOfKind(path_, key, Kind::Bytes, entry);
+    if (lookup != ReadStatus::Found) {
+        return lookup;
     }
     if (entry.number < 0) {
         return ReadStatus::Failed;
@@ -380,13 +368,13 @@ bool SettingsStore::appendDataForKey(const std::string& key, const unsigned char
             return false;
         }
         Entry entry;
-        const Lookup lookup = db.readEntry(key, entry);
+        const ReadStatus lookup = db.readEntry(key, entry);
         // Appending to a string or an integer would have to throw it away.
-        if (lookup == Lookup::Failed ||
-            (lookup == Lookup::Found && (entry.kind != Kind::Bytes || entry.number < 0))) {
+        if (lookup == ReadStatus::Failed ||
+            (lookup == ReadStatus::Found && (entry.kind != Kind::Bytes || entry.number < 0))) {
             return false;
         }
-        const std::int64_t size = lookup == Lookup::Found ? entry.number : 0;
+        const std::int64_t size = lookup == ReadStatus::Found ? entry.number : 0;
         const auto added = static_cast<std::int64_t>(length);
         if (size > std::numeric_limits<std::int64_t>::max() - added) {
             return false;
@@ -406,7 +394,7 @@ bool SettingsStore::appendDataForKey(const std::string& key, const unsigned char
 
 bool SettingsStore::hasKey(const std::string& key) {
     Entry entry;
-    return impl_->ensureOpen(path_) && impl_->db.readEntry(key, entry) == Lookup::Found;
+    return impl_->ensureOpen(path_) && impl_->db.readEntry(key, entry) == ReadStatus::Found;
 }
 
 bool SettingsStore::deleteValueForKey(const std::string& key) {

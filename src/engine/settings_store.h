@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/store/read_status.h"
+
 namespace engine {
 
 // What the store did the last time it found its file damaged and rebuilt it.
@@ -47,9 +49,7 @@ struct StoreRecovery {
 // call.
 class SettingsStore {
   public:
-    // Outcome of a read: a value of the asked kind, no such value (absent,
-    // or of another kind), or an error of the file.
-    enum class ReadStatus { Found, Absent, Failed };
+    using ReadStatus = engine::ReadStatus;
     // Why the last write that failed did: no room left for the file, or the
     // file could not be opened or written for another reason.
     enum class WriteFailure { None, NoRoom, Unavailable };

@@ -54,7 +54,7 @@ class BLEHandler : public engine::Ref {
     std::string getConnectedUUID();
     // Encodes the byte frame (at most 129 bytes) and hands the text to the
     // bridge; false when it is too long or the Java side refused it.
-    bool sendData(std::string uuid, unsigned char* frame, int n);
+    [[nodiscard]] bool sendData(std::string uuid, unsigned char* frame, int n);
     // Delivers, then drops, the frames held while in the background.
     void willEnterForeground();
     std::string getHaveConnectedUUID();

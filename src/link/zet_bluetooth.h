@@ -39,7 +39,7 @@ class ZetBlueTooth {
     void doConnectBLE(std::string uuid);
     void disConnectBLE(std::string uuid);
     // False when Java refused the data, threw, or is missing.
-    bool sendData(std::string uuid, unsigned char* bytes, int len);
+    [[nodiscard]] bool sendData(std::string uuid, unsigned char* bytes, int len);
 
     // Native entries (MyBluetooth.readScanState, readConnState,
     // readDataCallBack, readBTONState).

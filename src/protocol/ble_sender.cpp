@@ -208,8 +208,8 @@ void BLESender::sendData(const std::string& uuid, const unsigned char* frame, in
         return;
     }
     RequestQueue* queue = &backgroundQueue;
-    if (queueMode != 2) {
-        queueMode = 1;
+    if (queueMode != QueueMode::Background) {
+        queueMode = QueueMode::Foreground;
         queue = &foregroundQueue;
     }
     queue->requests.push_back(makeRequest(frame, len, std::move(callback)));
@@ -225,7 +225,7 @@ void BLESender::sendDataOnBack(const std::string& uuid, const unsigned char* fra
         return;
     }
     if (foregroundQueue.requests.empty()) {
-        queueMode = 2;
+        queueMode = QueueMode::Background;
         sendData(uuid, frame, len, std::move(callback));
         return;
     }
@@ -270,7 +270,7 @@ void BLESender::receiveMsg(const std::string& uuid, unsigned char code, bool ok)
     RequestQueue& queue = activeQueue();
     if (queue.requests.empty())
         return;
-    if (ok && queue.requests.front().data[2] != code)
+    if (ok && queue.requests.front().code() != code)
         return;
 
     queue.isIdle = true;
@@ -281,14 +281,14 @@ void BLESender::receiveMsg(const std::string& uuid, unsigned char code, bool ok)
 
     RequestQueue* next = nullptr;
     if (foregroundQueue.requests.empty()) {
-        queueMode = 2;
+        queueMode = QueueMode::Background;
         next = &backgroundQueue;
     } else {
-        queueMode = 1;
+        queueMode = QueueMode::Foreground;
         next = &foregroundQueue;
     }
     if (next->requests.empty()) {
-        queueMode = 0;
+        queueMode = QueueMode::Idle;
         engine::Director::getInstance()->getScheduler()->unschedule(kTimeOutKey, this);
         return;
     }
@@ -303,7 +303,7 @@ void BLESender::reset() {
 }
 
 void BLESender::resetQueues() {
-    queueMode = 0;
+    queueMode = QueueMode::Idle;
     foregroundQueue = RequestQueue{};
     backgroundQueue = RequestQueue{};
 }

@@ -5,13 +5,19 @@
 #include <utility>
 #include <vector>
 
+#include "link/frame_codec.h"
+
 // One queued request: the frame as built (checksum bytes 0) and the outcome
 // callback (true: the reply with the same command code arrived; false:
 // time-out or the link refused the frame).
 struct DataInfos {
-    unsigned char data[256]{};
+    // As long as the link lets a frame be.
+    unsigned char data[frame_codec::kMaxSendFrameBytes]{};
     int len = 0;
     std::function<void(bool)> callback;
+
+    // The command code, which the reply repeats.
+    unsigned char code() const { return data[2]; }
 };
 
 struct RequestQueue {
@@ -32,6 +38,10 @@ class BLESender {
 
     static constexpr float kRequestTimeOut = 10.0f;
     static constexpr const char* kTimeOutKey = "RequestTimeOut";
+
+    // Which queue is being worked: none, the foreground's ordinary requests,
+    // or the background's download once the foreground has drained.
+    enum class QueueMode { Idle, Foreground, Background };
 
     static BLESender* getInstance();
 
@@ -95,18 +105,20 @@ class BLESender {
     std::function<void()> getSendFailedBack() const { return sendFailedBack; }
 
     // 0 idle, 1 foreground queue active, 2 background queue active.
-    int getQueueMode() const { return queueMode; }
+    QueueMode getQueueMode() const { return queueMode; }
     const RequestQueue& getForegroundQueue() const { return foregroundQueue; }
     const RequestQueue& getBackgroundQueue() const { return backgroundQueue; }
 
   private:
     BLESender() = default;
 
-    RequestQueue& activeQueue() { return queueMode == 1 ? foregroundQueue : backgroundQueue; }
+    RequestQueue& activeQueue() {
+        return queueMode == QueueMode::Foreground ? foregroundQueue : backgroundQueue;
+    }
     void sendHead(const std::string& uuid, RequestQueue& queue);
 
     std::function<void()> sendFailedBack;
     RequestQueue foregroundQueue;
     RequestQueue backgroundQueue;
-    int queueMode = 0;
+    QueueMode queueMode = QueueMode::Idle;
 };

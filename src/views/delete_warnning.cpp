@@ -38,7 +38,7 @@ void DeleteWarnning::initCsbNode() {
         {"Btn_Cancel", "Cancel", DeleteType::Cancel},
     };
     for (const auto& choice : choices) {
-        auto* button = dynamic_cast<engine::Button*>(board->getChildByName(choice.button));
+        auto* button = board->childNamed<engine::Button>(choice.button);
         if (button == nullptr) {
             continue;
         }

@@ -17,8 +17,8 @@ std::string text(const char* id) {
 }
 
 void bindChoice(WarnningView* view, const char* buttonName, Kind kind,
-          const std::function<void(Kind)>& chosen) {
-    auto* button = dynamic_cast<engine::Button*>(view->getChildByName(buttonName));
+                const std::function<void(Kind)>& chosen) {
+    auto* button = view->childNamed<engine::Button>(buttonName);
     if (button == nullptr) {
         return;
     }

@@ -33,7 +33,7 @@ void InputView::initCsbNode() {
     RFLayer::initCsbNode();
     engine::Node* inputNode = getChildByName("inputNode");
     if (inputNode != nullptr) {
-        if (auto* field = dynamic_cast<engine::TextField*>(inputNode->getChildByName("input"))) {
+        if (auto* field = inputNode->childNamed<engine::TextField>("input")) {
             editBox_ = createEditBox(field);
             editBox_->setDelegate(this);
             editBox_->setMaxLength(kDefaultMaxLength);
@@ -41,7 +41,7 @@ void InputView::initCsbNode() {
             field->removeFromParentAndCleanup(true);
         }
     }
-    sendButton_ = dynamic_cast<engine::Button*>(getChildByName("btnSend"));
+    sendButton_ = childNamed<engine::Button>("btnSend");
     if (sendButton_ != nullptr) {
         sendButton_->addClickEventListener([this](engine::Node* /*sender*/) { send(); });
     }
@@ -55,7 +55,7 @@ void InputView::send() {
 }
 
 void InputView::setTitle(const std::string& text) {
-    if (auto* top = dynamic_cast<TopBack*>(getChildByName("Top"))) {
+    if (auto* top = childNamed<TopBack>("Top")) {
         top->setTitle(text);
     }
 }

@@ -4,7 +4,7 @@
 #include "views/view_helpers.h"
 
 void Loading::initCsbNode() {
-    if (auto* armature = dynamic_cast<engine::SkeletonNode*>(getChildByName("ArmatureNode"))) {
+    if (auto* armature = childNamed<engine::SkeletonNode>("ArmatureNode")) {
         // Blend time and looping as the animation data says.
         armature->getAnimationPlayer()->play("Animation1", -1, -1);
     }

@@ -17,11 +17,11 @@
 namespace {
 
 engine::Text* textNamed(const engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<engine::Text*>(parent->getChildByName(name)) : nullptr;
+    return parent ? parent->childNamed<engine::Text>(name) : nullptr;
 }
 
 engine::Widget* widgetNamed(const engine::Node* parent, const char* name) {
-    return parent ? dynamic_cast<engine::Widget*>(parent->getChildByName(name)) : nullptr;
+    return parent ? parent->childNamed<engine::Widget>(name) : nullptr;
 }
 
 void showChild(const engine::Node* parent, const char* name, bool visible) {

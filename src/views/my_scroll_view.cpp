@@ -4,7 +4,6 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
-#include <new>
 #include <vector>
 
 #include "engine/actions.h"
@@ -54,23 +53,10 @@ float lowestPointOf(const engine::Node* node) {
 }  // namespace
 
 MyScrollView* MyScrollView::create() {
-    auto* view = new (std::nothrow) MyScrollView();
-    if (!view) {
-        return nullptr;
-    }
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return engine::createAutoreleased<MyScrollView>();
 }
 
-MyScrollView::~MyScrollView() {
-    for (const LiveRow& row : liveRows_) {
-        row.node->release();
-    }
-}
+MyScrollView::~MyScrollView() = default;
 
 bool MyScrollView::init() {
     return engine::ScrollView::init();
@@ -157,7 +143,7 @@ void MyScrollView::removeChild(engine::Node* child, bool cleanup) {
     // Keep the child alive until it is detached, whoever else lets it go.
     engine::RefPtr<engine::Node> keep(child);
     for (std::size_t i = 0; i < liveRows_.size(); ++i) {
-        if (liveRows_[i].node == child) {
+        if (liveRows_[i].node.get() == child) {
             dropLiveRow(i);
             break;
         }
@@ -499,7 +485,7 @@ void MyScrollView::layOutTagRows() {
 
 bool MyScrollView::liveRowsValid() const {
     return std::all_of(liveRows_.begin(), liveRows_.end(), [this](const LiveRow& row) {
-        return row.index < tagItems_.size() && tagItems_[row.index].node == row.node;
+        return row.index < tagItems_.size() && tagItems_[row.index].node == row.node.get();
     });
 }
 
@@ -510,37 +496,33 @@ void MyScrollView::rebuildLiveRows() {
     std::vector<LiveRow> previous = std::move(liveRows_);
     liveRows_.clear();
     std::sort(previous.begin(), previous.end(),
-              [](const LiveRow& a, const LiveRow& b) { return a.node < b.node; });
+              [](const LiveRow& a, const LiveRow& b) { return a.node.get() < b.node.get(); });
     std::vector<bool> taken(previous.size(), false);
     for (std::size_t i = 0; i < tagItems_.size(); ++i) {
         LOGItem* node = tagItems_[i].node;
         if (!node) {
             continue;
         }
-        const auto found =
-            std::lower_bound(previous.begin(), previous.end(), node,
-                             [](const LiveRow& row, const LOGItem* n) { return row.node < n; });
+        const auto found = std::lower_bound(
+            previous.begin(), previous.end(), node,
+            [](const LiveRow& row, const LOGItem* n) { return row.node.get() < n; });
         const auto at = static_cast<std::size_t>(found - previous.begin());
-        if (found != previous.end() && found->node == node && !taken[at]) {
+        if (found != previous.end() && found->node.get() == node && !taken[at]) {
             taken[at] = true;
             liveRows_.push_back(LiveRow{i, node});
         } else {
             tagItems_[i].node = nullptr;
         }
     }
-    for (std::size_t i = 0; i < previous.size(); ++i) {
-        if (!taken[i]) {
-            previous[i].node->release();
-        }
-    }
+    // `previous` lets go of its references here: a row taken again holds
+    // its own, one not taken is dropped.
 }
 
 void MyScrollView::dropLiveRow(std::size_t live) {
-    const LiveRow row = liveRows_[live];
-    tagItems_[row.index].node = nullptr;
-    liveRows_[live] = liveRows_.back();
+    tagItems_[liveRows_[live].index].node = nullptr;
+    // The list's reference to the node goes with the entry.
+    liveRows_[live] = std::move(liveRows_.back());
     liveRows_.pop_back();
-    row.node->release();
 }
 
 void MyScrollView::forgetRowNodes() {
@@ -560,7 +542,7 @@ TagItem* MyScrollView::getTagByNode(const engine::Node* node) {
         rebuildLiveRows();
     }
     for (const LiveRow& row : liveRows_) {
-        if (row.node == node) {
+        if (row.node.get() == node) {
             return &tagItems_[row.index];
         }
     }
@@ -631,10 +613,9 @@ void MyScrollView::updateItems(float /*dt*/) {
     const float viewHeight = getContentSize().height;
     const float contentHeight = getInnerContainerSize().height;
     const float py = getInnerContainerPosition().y;
-    const auto count = static_cast<float>(getShownRowCount());
-    const float rowHeight = LOGItem::getSize().height;
     const float side = upDownSide_;
-    const float stack = count * rowHeight + side;
+    // The rows' own heights, as the offsets that place them are summed from.
+    const float stack = static_cast<float>(tagRowsHeight()) + side;
     const float bottom = stack < contentHeight ? contentHeight - stack : side;
 
     // Shown rows that have left the view give their node back.
@@ -650,9 +631,9 @@ void MyScrollView::updateItems(float /*dt*/) {
         const float y = py + row.node->getPositionY();
         if (y < -h / 2 || y > viewHeight + h / 2) {
             removedThisFrame_.push_back(row.index);
-            engine::RefPtr<engine::Node> keep(row.node);
+            // `row` keeps the node alive until it is out of the list.
             dropLiveRow(i);
-            engine::ScrollView::removeChild(row.node, true);
+            engine::ScrollView::removeChild(row.node.get(), true);
         } else {
             ++i;
         }
@@ -697,8 +678,7 @@ void MyScrollView::showRow(std::size_t index, float centreY) {
     addChild(node);
     setAllSwallowTouches(node, false);
     item.node = node;
-    node->retain();
-    liveRows_.push_back(LiveRow{index, node});
+    liveRows_.push_back(LiveRow{index, engine::RefPtr<LOGItem>(node)});
 }
 
 void MyScrollView::onEnter() {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ref.h"
 #include "engine/types.h"
 #include "engine/widgets/scroll_view.h"
 #include "protocol/tag_data.h"
@@ -161,7 +162,7 @@ class MyScrollView : public engine::ScrollView {
     // node taken out of the list by other hands is noticed, never dangling.
     struct LiveRow {
         std::size_t index;
-        LOGItem* node;
+        engine::RefPtr<LOGItem> node;
     };
 
     bool isOneByOne_ = false;

@@ -5,7 +5,7 @@
 namespace {
 
 void letTouchesThrough(engine::Node* row) {
-    if (auto* button = dynamic_cast<engine::Widget*>(row->getChildByName("Btn"))) {
+    if (auto* button = row->childNamed<engine::Widget>("Btn")) {
         button->setSwallowTouches(false);
     }
 }

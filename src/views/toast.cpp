@@ -45,7 +45,7 @@ Toast* Toast::show(engine::Node* parent, const std::string& text) {
 }
 
 Toast* Toast::shownOver(const engine::Node* parent) {
-    return parent != nullptr ? dynamic_cast<Toast*>(parent->getChildByName(kName)) : nullptr;
+    return parent != nullptr ? parent->childNamed<Toast>(kName) : nullptr;
 }
 
 bool Toast::build(const std::string& text) {

@@ -16,7 +16,7 @@ engine::Node::ClickCallback TopBack::onLocateClickCallback(const std::string& ca
 }
 
 void TopBack::setTitle(const std::string& text) {
-    if (auto* title = dynamic_cast<engine::Text*>(getChildByName("Title"))) {
+    if (auto* title = childNamed<engine::Text>("Title")) {
         title->setString(text);
     }
 }

@@ -12,7 +12,7 @@ void setLabelText(engine::Node* parent, std::string_view name, const std::string
     if (parent == nullptr) {
         return;
     }
-    if (auto* label = dynamic_cast<engine::Text*>(parent->getChildByName(name))) {
+    if (auto* label = parent->childNamed<engine::Text>(name)) {
         label->setString(text);
     }
 }
@@ -21,7 +21,7 @@ void setButtonTitle(engine::Node* parent, std::string_view name, const std::stri
     if (parent == nullptr) {
         return;
     }
-    if (auto* button = dynamic_cast<engine::Button*>(parent->getChildByName(name))) {
+    if (auto* button = parent->childNamed<engine::Button>(name)) {
         button->setTitleText(text);
     }
 }

@@ -59,8 +59,7 @@ void setFitted(engine::Text& label, std::string text, float baseSize) {
 }  // namespace
 
 void fill(engine::Node* row, const TagData& tag) {
-    auto* label =
-        row != nullptr ? dynamic_cast<engine::Text*>(row->getChildByName(kLabel)) : nullptr;
+    auto* label = row != nullptr ? row->childNamed<engine::Text>(kLabel) : nullptr;
     if (label == nullptr) {
         return;
     }

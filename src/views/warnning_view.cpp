@@ -32,10 +32,10 @@ void WarnningView::initCsbNode() {
         this, kCancel,
         language->getLanguageTextByID(hasConfirmButton() ? "Cancel" : dialog_titles::kOkId));
     view_helpers::setButtonTitle(this, kConfirm, language->getLanguageTextByID("Delete"));
-    if (auto* cancel = dynamic_cast<engine::Button*>(getChildByName(kCancel))) {
+    if (auto* cancel = childNamed<engine::Button>(kCancel)) {
         cancel->addClickEventListener([this](engine::Node* /*sender*/) { answer(false); });
     }
-    if (auto* confirm = dynamic_cast<engine::Button*>(getChildByName(kConfirm))) {
+    if (auto* confirm = childNamed<engine::Button>(kConfirm)) {
         confirm->addClickEventListener([this](engine::Node* /*sender*/) { answer(true); });
     }
     view_helpers::swallowAllTouches(this);
@@ -55,7 +55,7 @@ void WarnningView::answer(bool confirmed) {
 void WarnningView::onEnter() {
     engine::Node::onEnter();
     for (const char* name : {kCancel, kConfirm}) {
-        if (auto* button = dynamic_cast<engine::Button*>(getChildByName(name))) {
+        if (auto* button = childNamed<engine::Button>(name)) {
             button->setEnabled(true);
         }
     }

@@ -120,7 +120,7 @@ TEST_F(BadResources, APageWhoseLayoutIsBrokenStaysOutOfReach) {
     RFLayer* shown = SceneControl::getInstance()->getCurrectLayer();
     ASSERT_EQ(shown, LOGLayer::getInstance());
     auto* scannerTab =
-        dynamic_cast<engine::Button*>(scene->getTabBar()->getChildByName("Btn_Reader"));
+        scene->getTabBar()->childNamed<engine::Button>("Btn_Reader");
     ASSERT_NE(scannerTab, nullptr);
     scene->btnClick(scannerTab);
     EXPECT_EQ(SceneControl::getInstance()->getCurrectLayer(), shown);

@@ -114,7 +114,7 @@ TEST_F(BusGone, IsSaidAndTheAppKeepsRunning) {
     // well.
     for (const char* name : {"warnningScene", "WARNNING_action"}) {
         while (engine::Node* dialog = MainScene::getInstance()->getChildByName(name)) {
-            auto* ok = dynamic_cast<engine::Button*>(dialog->getChildByName("Btn_Cancel"));
+            auto* ok = dialog->childNamed<engine::Button>("Btn_Cancel");
             ASSERT_NE(ok, nullptr);
             ASSERT_TRUE(engine::TouchDispatcher::getInstance()->clickWidget(ok));
         }

@@ -100,7 +100,7 @@ class LayoutTest : public engine_ui_test::SceneTest {
     }
     template <class T>
     static T* child(const Node* parent, const char* name) {
-        return dynamic_cast<T*>(parent->getChildByName(name));
+        return parent->childNamed<T>(name);
     }
 
     Reader<TestPage> pageReader_;
@@ -149,7 +149,7 @@ TEST_F(LayoutTest, BuildsTheTreeWithNestedFileAndCustomClasses) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->getInnerContainerSize(), (Size{720, 900}));
     EXPECT_TRUE(list->isBounceEnabled());
-    auto* icon = dynamic_cast<engine::ImageView*>(list->getChildByName("Icon"));
+    auto* icon = list->childNamed<engine::ImageView>("Icon");
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->getImage(), "icon.png");
     EXPECT_TRUE(icon->isNineSlice());

@@ -60,12 +60,11 @@ class AnimalListPages : public PageTest {
     static std::string visualOnLogRow(const std::string& number) {
         for (engine::Node* node : LOGLayer::getInstance()->getList()->getChildren()) {
             auto* row = dynamic_cast<LOGItem*>(node);
-            auto* digit =
-                row ? dynamic_cast<engine::Text*>(row->getChildByName("Text_digit")) : nullptr;
+            auto* digit = row ? row->childNamed<engine::Text>("Text_digit") : nullptr;
             if (digit == nullptr || digit->getString() != number) {
                 continue;
             }
-            auto* visual = dynamic_cast<engine::Text*>(row->getChildByName("Text_visual"));
+            auto* visual = row->childNamed<engine::Text>("Text_visual");
             return visual != nullptr && visual->isVisible() ? visual->getString() : "";
         }
         return "<no row>";

@@ -23,8 +23,7 @@ class IdleFrames : public page_test::PageTest {
             backend_.beginFrame();
             engine::drawTree(scene, backend_);
         });
-        mainScene()->btnClick(
-            dynamic_cast<engine::Button*>(mainScene()->getTabBar()->getChildByName("Btn_LOG")));
+        mainScene()->btnClick(mainScene()->getTabBar()->childNamed<engine::Button>("Btn_LOG"));
     }
     void TearDown() override {
         engine::Director::getInstance()->setRenderer({});

@@ -8,9 +8,11 @@
 #include "app/main_scene.h"
 #include "engine/file_utils.h"
 #include "engine/java/inprocess_host.h"
+#include "engine/ref.h"
 #include "engine/settings_store.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
+#include "engine/widgets/scroll_view.h"
 #include "engine/widgets/text.h"
 #include "link/frame_codec.h"
 #include "pages/log/alert_signal.h"
@@ -23,7 +25,9 @@
 #include "pages/log/session_store.h"
 #include "pages/log/stored_log.h"
 #include "pages/memory/csv_export.h"
+#include "pages/settings/log_tools_layer.h"
 #include "pages/support/page_fixture.h"
+#include "views/items_node.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
 #include "views/toast.h"
@@ -253,7 +257,7 @@ class LogTools : public PageTest {
     void TearDown() override {
         engine::java::inprocess::hostClass(alert_signal::kClass)
             .remove(alert_signal::kMethod, alert_signal::kSignature);
-        LogToolsSettings{}.save();
+        ASSERT_TRUE(LogToolsSettings{}.save());
         LOGLayer::getInstance()->listenForLiveTags();
         PageTest::TearDown();
     }
@@ -320,7 +324,7 @@ TEST_F(LogTools, MarkedRepeatsShowTheirBadgeAndTheHeaderCountsAnimals) {
 
     // Showing every read: no badge, the counts stay.
     LogToolsSettings every = marking(RepeatMode::EveryRead);
-    every.save();
+    ASSERT_TRUE(every.save());
     page->getFieldTools()->reloadSettings();
     tick(0);
     EXPECT_FALSE(visible(shownRow(page->getList(), 3), "Badge_repeat"));
@@ -353,6 +357,38 @@ TEST_F(LogTools, AlertOnARepeatSignalsAndCountsOnAcrossARestart) {
     EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "2 animals\n4 reads");
 }
 
+TEST_F(LogTools, AChangeThatCannotBeStoredIsNotShownAndSaysSo) {
+    engine::RefPtr<LogToolsLayer> page(loadLayoutRoot<LogToolsLayer>(LogToolsLayer::kLayoutFile));
+    ASSERT_TRUE(page);
+    auto* list = page->childNamed<engine::ScrollView>("ScrollView_1");
+    ItemsNode* row = list != nullptr ? list->childNamed<ItemsNode>("Fever_Alert") : nullptr;
+    ASSERT_NE(row, nullptr);
+    // What a click on the row's button calls.
+    const auto tap = [row] { row->getBtnBack()(row); };
+    const bool before = page->shown().feverAlert;
+
+    // A store that cannot be opened: every write fails.
+    auto* files = engine::FileUtils::getInstance();
+    const std::string writable = files->getWritablePath();
+    files->setWritablePath("/proc/vantrel-unwritable/");
+    engine::SettingsStore::resetInstance();
+    tap();
+    files->setWritablePath(writable);
+    engine::SettingsStore::resetInstance();
+
+    EXPECT_EQ(page->shown().feverAlert, before);
+    EXPECT_EQ(LogToolsSettings::load().feverAlert, before);
+    EXPECT_NE(openMessage(), nullptr);
+    dismissDialogs();
+
+    // With the store back, the same change is stored and shown.
+    tap();
+    EXPECT_EQ(page->shown().feverAlert, !before);
+    EXPECT_EQ(LogToolsSettings::load().feverAlert, !before);
+    EXPECT_EQ(openMessage(), nullptr);
+    tap();
+}
+
 TEST_F(LogTools, FeverReadsAreHighlightedAndAlertWhileTheAlertIsOn) {
     TagData hot = tagAt(1, {17, 8, 0}, 2);
     hot.temperature = 39.5f;
@@ -376,7 +412,7 @@ TEST_F(LogTools, FeverReadsAreHighlightedAndAlertWhileTheAlertIsOn) {
         << page->getFieldTools()->lastAlert();
 
     // Off: no mark.
-    LogToolsSettings{}.save();
+    ASSERT_TRUE(LogToolsSettings{}.save());
     page->getFieldTools()->reloadSettings();
     tick(0);
     EXPECT_FALSE(visible(shownRow(page->getList(), 1), "Mark_fever"));

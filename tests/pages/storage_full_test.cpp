@@ -71,7 +71,7 @@ class FullDisk : public PageTest {
                text(noRoom ? "LogReasonNoRoom" : "LogReasonUnavailable");
     }
     engine::Button* header(const char* name) const {
-        return dynamic_cast<engine::Button*>(page_->getChildByName("TOP")->getChildByName(name));
+        return page_->getChildByName("TOP")->childNamed<engine::Button>(name);
     }
 
     std::unique_ptr<test_support::SmallDisk> disk_;

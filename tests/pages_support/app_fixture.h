@@ -126,8 +126,7 @@ class AppTest : public ::testing::Test {
     static RFLayer* currentPage() { return SceneControl::getInstance()->getCurrectLayer(); }
 
     static void selectTab(const char* name) {
-        mainScene()->btnClick(
-            dynamic_cast<engine::Button*>(mainScene()->getTabBar()->getChildByName(name)));
+        mainScene()->btnClick(mainScene()->getTabBar()->childNamed<engine::Button>(name));
     }
 
     // The main scene's children named `name` (dialogs, busy indicator).

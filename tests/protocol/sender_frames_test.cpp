@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/director.h"
+#include "link/frame_codec.h"
 #include "protocol/ble_sender.h"
 #include "protocol/command_codes.h"
 #include "support/fake_bluetooth.h"
@@ -150,7 +151,7 @@ TEST_F(SenderFrames, PinOfWrongLengthIsRefusedAtOnce) {
         sender->sendSetBTPINCode("u", pin, [&](bool ok) { outcomes.push_back(ok); });
         EXPECT_TRUE(java.sent.empty());
         EXPECT_EQ(outcomes, std::vector<bool>{false});
-        EXPECT_EQ(sender->getQueueMode(), 0);
+        EXPECT_EQ(sender->getQueueMode(), BLESender::QueueMode::Idle);
     }
 }
 
@@ -158,8 +159,10 @@ TEST_F(SenderFrames, FrameThatCannotBeARequestIsRefused) {
     const unsigned char tooShort[] = {0x3A, 0x01};
     std::vector<bool> outcomes;
     sender->sendData("u", tooShort, 2, [&](bool ok) { outcomes.push_back(ok); });
-    std::vector<unsigned char> tooLong(257, 0x3A);
-    sender->sendData("u", tooLong.data(), 257, [&](bool ok) { outcomes.push_back(ok); });
+    // One byte more than the link sends.
+    std::vector<unsigned char> tooLong(frame_codec::kMaxSendFrameBytes + 1, 0x3A);
+    sender->sendData("u", tooLong.data(), static_cast<int>(tooLong.size()),
+                     [&](bool ok) { outcomes.push_back(ok); });
     EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
     EXPECT_TRUE(java.sent.empty());
 }

@@ -73,7 +73,7 @@ TEST_F(SenderQueues, GetRequestsGoOutOneAfterAnotherInOrder) {
     for (int i = 0; i < 13; ++i)
         builders[i](record(std::to_string(i + 1)));
     EXPECT_EQ(sentCodes(), std::vector<int>{1});
-    EXPECT_EQ(sender->getQueueMode(), 1);
+    EXPECT_EQ(sender->getQueueMode(), BLESender::QueueMode::Foreground);
 
     std::vector<int> expectedCodes{1};
     std::vector<std::string> expectedOutcomes;
@@ -88,7 +88,7 @@ TEST_F(SenderQueues, GetRequestsGoOutOneAfterAnotherInOrder) {
         EXPECT_EQ(sentCodes(), expectedCodes);
     }
     EXPECT_EQ(outcomes, expectedOutcomes);
-    EXPECT_EQ(sender->getQueueMode(), 0);
+    EXPECT_EQ(sender->getQueueMode(), BLESender::QueueMode::Idle);
     EXPECT_FALSE(scheduler()->isScheduled(BLESender::kTimeOutKey, sender));
 }
 
@@ -101,10 +101,10 @@ TEST_F(SenderQueues, DownloadWaitsForTheForegroundQueueThenTakesOver) {
 
     reply(0x01);
     EXPECT_EQ(sentCodes(), (std::vector<int>{0x01, 0x0A}));
-    EXPECT_EQ(sender->getQueueMode(), 1);
+    EXPECT_EQ(sender->getQueueMode(), BLESender::QueueMode::Foreground);
     reply(0x0A);
     EXPECT_EQ(sentCodes(), (std::vector<int>{0x01, 0x0A, 0x41}));
-    EXPECT_EQ(sender->getQueueMode(), 2);
+    EXPECT_EQ(sender->getQueueMode(), BLESender::QueueMode::Background);
 
     // While the download runs, ordinary requests queue behind it.
     sender->sendGetBTStatus(kUuid, record("status"));
@@ -120,13 +120,13 @@ TEST_F(SenderQueues, DownloadWaitsForTheForegroundQueueThenTakesOver) {
     EXPECT_EQ(sentCodes(), (std::vector<int>{0x01, 0x0A, 0x41, 0x02, 0x41}));
     EXPECT_EQ(outcomes,
               (std::vector<std::string>{"battery+", "sound+", "block1+", "status+", "block9+"}));
-    EXPECT_EQ(sender->getQueueMode(), 0);
+    EXPECT_EQ(sender->getQueueMode(), BLESender::QueueMode::Idle);
 }
 
 TEST_F(SenderQueues, DownloadWithIdleForegroundGoesOutAtOnce) {
     sender->sendGetEightTagData(kUuid, 1, record("block"));
     EXPECT_EQ(sentCodes(), std::vector<int>{0x41});
-    EXPECT_EQ(sender->getQueueMode(), 2);
+    EXPECT_EQ(sender->getQueueMode(), BLESender::QueueMode::Background);
 }
 
 TEST_F(SenderQueues, TimeOutAfterTenSecondsSendsTheNext) {
@@ -193,7 +193,7 @@ TEST_F(SenderQueues, RequestSentFromACompletionCallbackGoesOutOnce) {
     reply(0x01);
     EXPECT_EQ(sentCodes(), (std::vector<int>{0x01, 0x0A}));
     reply(0x0A);
-    EXPECT_EQ(sender->getQueueMode(), 0);
+    EXPECT_EQ(sender->getQueueMode(), BLESender::QueueMode::Idle);
 }
 
 TEST_F(SenderQueues, RefusedFramesFailEveryQueuedRequest) {
@@ -210,7 +210,7 @@ TEST_F(SenderQueues, RefusedFramesFailEveryQueuedRequest) {
     sender->sendGetBTStatus(kUuid, record("status"));
     EXPECT_EQ(outcomes.back(), "status-");
     EXPECT_EQ(failures, 2);
-    EXPECT_EQ(sender->getQueueMode(), 0);
+    EXPECT_EQ(sender->getQueueMode(), BLESender::QueueMode::Idle);
     EXPECT_TRUE(sender->getForegroundQueue().isIdle);
 }
 
@@ -219,7 +219,7 @@ TEST_F(SenderQueues, ResetDropsRequestsSilentlyAndTheNextGoesOutAtOnce) {
     sender->sendGetSoundStatus(kUuid, record("sound"));
     sender->sendGetEightTagData(kUuid, 1, record("block"));
     sender->resetQueues();
-    EXPECT_EQ(sender->getQueueMode(), 0);
+    EXPECT_EQ(sender->getQueueMode(), BLESender::QueueMode::Idle);
     EXPECT_TRUE(sender->getForegroundQueue().requests.empty());
     EXPECT_TRUE(sender->getBackgroundQueue().requests.empty());
 
@@ -237,7 +237,7 @@ TEST_F(SenderQueues, TimeOutOnEmptyQueuesAfterResetDoesNothing) {
     EXPECT_TRUE(scheduler()->isScheduled(BLESender::kTimeOutKey, sender));
     advance(10.5f);
     EXPECT_TRUE(outcomes.empty());
-    EXPECT_EQ(sender->getQueueMode(), 0);
+    EXPECT_EQ(sender->getQueueMode(), BLESender::QueueMode::Idle);
 }
 
 }  // namespace

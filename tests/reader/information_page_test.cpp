@@ -58,7 +58,7 @@ class InformationPage : public AppTest {
 
     engine::Node* row(const char* name) const { return page->infoList->getChildByName(name); }
     std::string value(const char* name) const {
-        auto* label = dynamic_cast<engine::Text*>(row(name)->getChildByName("text"));
+        auto* label = row(name)->childNamed<engine::Text>("text");
         return label != nullptr ? label->getString() : "<no label>";
     }
     // The caption: the first label left of the row's origin.
@@ -71,7 +71,7 @@ class InformationPage : public AppTest {
         return "<no caption>";
     }
     bool toggleOn(const char* name) const {
-        return dynamic_cast<engine::Widget*>(row(name)->getChildByName("Btn"))->isBright();
+        return row(name)->childNamed<engine::Widget>("Btn")->isBright();
     }
     bool turning() const {
         return page->getChildByName("Top")
@@ -175,7 +175,7 @@ TEST_F(InformationPage, WithoutAScannerItShowsAnEmptyRecordAndTheDialogAndSendsN
     openPage();
     run(1.0f);
     EXPECT_TRUE(scanner->requests().empty());
-    EXPECT_EQ(BLESender::getInstance()->getQueueMode(), 0);
+    EXPECT_EQ(BLESender::getInstance()->getQueueMode(), BLESender::QueueMode::Idle);
     EXPECT_FALSE(page->isLoading);
     EXPECT_EQ(childrenNamed("warnningScene").size(), 1U);
     EXPECT_EQ(value("Name"), "");

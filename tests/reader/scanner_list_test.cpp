@@ -66,7 +66,7 @@ class ScannerList : public AppTest {
         run(0.5f);
     }
     static std::string stateText(BTItem* row) {
-        auto* label = dynamic_cast<engine::Text*>(row->getChildByName("Text_State"));
+        auto* label = row->childNamed<engine::Text>("Text_State");
         return label != nullptr ? label->getString() : "<none>";
     }
     BTItem* onlyRow() const {
@@ -229,7 +229,7 @@ TEST_F(ScannerList, TappingTheRowConnectsAndTheRowSaysEachState) {
     EXPECT_EQ(stateText(row), text("ConnectStateNo"));
     EXPECT_EQ(row->connectBtn->getTitleText(), text("Btn_ConnectRow"));
 
-    auto* board = dynamic_cast<engine::Widget*>(row->getChildByName("ReaderBoard"));
+    auto* board = row->childNamed<engine::Widget>("ReaderBoard");
     ASSERT_NE(board, nullptr);
     ASSERT_TRUE(click(board));
     EXPECT_EQ(stateText(row), text("Row_Connecting"));
@@ -311,7 +311,7 @@ TEST_F(ScannerList, BatteryAndMemoryReportsColourTheRowAndWarn) {
     EXPECT_EQ(bar->getColor(), kLowRed);
     const std::vector<engine::Node*> lowDialogs = childrenNamed("WARNNING_action");
     ASSERT_EQ(lowDialogs.size(), 2U);
-    EXPECT_EQ(dynamic_cast<engine::Text*>(lowDialogs[0]->getChildByName("Text_2"))->getString(),
+    EXPECT_EQ(lowDialogs[0]->childNamed<engine::Text>("Text_2")->getString(),
               text("BatteryWarnning"));
 
     // A full memory: one dialog however often it is reported, and the
@@ -323,7 +323,7 @@ TEST_F(ScannerList, BatteryAndMemoryReportsColourTheRowAndWarn) {
     run(0.5f);
     EXPECT_EQ(childrenNamed("WANNING_NAME").size(), 1U);
     EXPECT_EQ(row->getChildByName("img_MemoryCard")->getColor(), kFullRed);
-    EXPECT_EQ(BLESender::getInstance()->getQueueMode(), 0);
+    EXPECT_EQ(BLESender::getInstance()->getQueueMode(), BLESender::QueueMode::Idle);
 }
 
 TEST_F(ScannerList, ALostLinkOpensANewWindowAndTheDialogThatClearsTheBusyMark) {
@@ -342,11 +342,10 @@ TEST_F(ScannerList, ALostLinkOpensANewWindowAndTheDialogThatClearsTheBusyMark) {
     EXPECT_TRUE(rows().empty());
     const std::vector<engine::Node*> dialogs = childrenNamed("warnningScene");
     ASSERT_EQ(dialogs.size(), 1U);
-    auto* ok = dynamic_cast<engine::Button*>(dialogs[0]->getChildByName("Btn_Cancel"));
+    auto* ok = dialogs[0]->childNamed<engine::Button>("Btn_Cancel");
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->getTitleText(), "OK");
-    EXPECT_EQ(dynamic_cast<engine::Text*>(dialogs[0]->getChildByName("Text_2"))->getString(),
-              text("ConnectStateNo"));
+    EXPECT_EQ(dialogs[0]->childNamed<engine::Text>("Text_2")->getString(), text("ConnectStateNo"));
     // Whatever made the app busy, the dialog's button ends it.
     mainScene()->isWaiting = true;
     ASSERT_TRUE(click(ok));

@@ -40,10 +40,10 @@ class SettingsEditing : public AppTest {
 
     engine::Node* row(const char* name) const { return page->infoList->getChildByName(name); }
     engine::Widget* toggle(const char* name) const {
-        return dynamic_cast<engine::Widget*>(row(name)->getChildByName("Btn"));
+        return row(name)->childNamed<engine::Widget>("Btn");
     }
     std::string value(const char* name) const {
-        return dynamic_cast<engine::Text*>(row(name)->getChildByName("text"))->getString();
+        return row(name)->childNamed<engine::Text>("text")->getString();
     }
     std::string caption(const char* name) const {
         for (engine::Node* child : row(name)->getChildren()) {
@@ -71,7 +71,7 @@ class SettingsEditing : public AppTest {
         if (dialogs.size() != 1) {
             return "<" + std::to_string(dialogs.size()) + " dialogs>";
         }
-        return dynamic_cast<engine::Text*>(dialogs[0]->getChildByName("Text_2"))->getString();
+        return dialogs[0]->childNamed<engine::Text>("Text_2")->getString();
     }
 
     InputView* openAutoOffInput() {

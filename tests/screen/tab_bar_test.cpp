@@ -43,7 +43,7 @@ TEST(TabBar, TheSelectedTabsIconIsWhiteAndTheOthersIdleBlue) {
         ASSERT_NE(bar, nullptr);
         std::array<engine::Button*, 4> tabs{};
         for (std::size_t i = 0; i < kTabs.size(); ++i) {
-            tabs[i] = dynamic_cast<engine::Button*>(bar->getChildByName(kTabs[i]));
+            tabs[i] = bar->childNamed<engine::Button>(kTabs[i]);
             ASSERT_NE(tabs[i], nullptr) << kTabs[i];
         }
         for (std::size_t selected = 0; selected < tabs.size(); ++selected) {

@@ -34,7 +34,7 @@ class LOGItemTest : public scroll_list_test::ListTest {
         return node && node->isVisible();
     }
     static engine::Button* selectBox(const Node* row) {
-        return dynamic_cast<engine::Button*>(row->getChildByName("btnSelect"));
+        return row->childNamed<engine::Button>("btnSelect");
     }
 };
 

@@ -117,7 +117,7 @@ TEST_F(ResizeTest, LayoutListsShowNoEmptyRoomBelowTheirLastRow) {
             Node* page = engine::LayoutLoader::getInstance()->createNode(file);
             ASSERT_NE(page, nullptr);
             scene_->addChild(page);
-            auto* view = dynamic_cast<ScrollView*>(page->getChildByName("ScrollView_1"));
+            auto* view = page->childNamed<ScrollView>("ScrollView_1");
             ASSERT_NE(view, nullptr);
             const float drawnRoom = roomBelowRows(view);
             const float drawnView = view->getContentSize().height;

@@ -51,7 +51,7 @@ class SettingsPages : public AppTest {
     static std::vector<int> marked(LanguageLayer* page) {
         std::vector<int> types;
         for (engine::Node* row : page->getChildByName("ScrollView_1")->getChildren()) {
-            if (!dynamic_cast<engine::Widget*>(row->getChildByName("Btn"))->isBright()) {
+            if (!row->childNamed<engine::Widget>("Btn")->isBright()) {
                 types.push_back(row->getTag());
             }
         }

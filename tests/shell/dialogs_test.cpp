@@ -24,12 +24,12 @@ namespace shell_test {
 namespace {
 
 std::string labelText(engine::Node* parent, const char* name) {
-    auto* label = dynamic_cast<engine::Text*>(parent->getChildByName(name));
+    auto* label = parent->childNamed<engine::Text>(name);
     return label != nullptr ? label->getString() : "<missing>";
 }
 
 std::string buttonTitle(engine::Node* parent, const char* name) {
-    auto* button = dynamic_cast<engine::Button*>(parent->getChildByName(name));
+    auto* button = parent->childNamed<engine::Button>(name);
     return button != nullptr ? button->getTitleText() : "<missing>";
 }
 
@@ -290,7 +290,7 @@ TEST_F(Dialogs, BusyIndicatorLoopsItsAnimationAndNamesItself) {
     ASSERT_NE(loading, nullptr);
     loading->initCsbNode();
     EXPECT_EQ(loading->getName(), "loading_action");
-    auto* armature = dynamic_cast<engine::SkeletonNode*>(loading->getChildByName("ArmatureNode"));
+    auto* armature = loading->childNamed<engine::SkeletonNode>("ArmatureNode");
     ASSERT_NE(armature, nullptr);
     EXPECT_TRUE(armature->getAnimationPlayer()->isPlaying());
     EXPECT_TRUE(armature->getAnimationPlayer()->isLooping());

@@ -28,7 +28,7 @@ class NumberEntry : public AppTest {
         SceneControl::getInstance()->jumpToLayer(view);
         box = view->getEditBox();
         ASSERT_NE(box, nullptr);
-        send = dynamic_cast<engine::Button*>(view->getChildByName("btnSend"));
+        send = view->childNamed<engine::Button>("btnSend");
         ASSERT_NE(send, nullptr);
         InputView::_txtBack = [this](std::string text) { sent.push_back(std::move(text)); };
     }
@@ -130,12 +130,10 @@ TEST_F(NumberEntry, SettersFillThePage) {
     view->setIntroduce("Enter the time");
     view->setDefaulTxt("120");
     view->setInputMaxLen(3);
-    auto* top = dynamic_cast<TopBack*>(view->getChildByName("Top"));
+    auto* top = view->childNamed<TopBack>("Top");
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(dynamic_cast<engine::Text*>(top->getChildByName("Title"))->getString(),
-              "Auto power-off");
-    auto* intro =
-        dynamic_cast<engine::Text*>(view->getChildByName("inputNode")->getChildByName("title"));
+    EXPECT_EQ(top->childNamed<engine::Text>("Title")->getString(), "Auto power-off");
+    auto* intro = view->getChildByName("inputNode")->childNamed<engine::Text>("title");
     ASSERT_NE(intro, nullptr);
     EXPECT_EQ(intro->getString(), "Enter the time");
     EXPECT_EQ(box->getText(), "120");

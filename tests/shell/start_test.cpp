@@ -101,9 +101,9 @@ TEST_F(StartScene, EveryCustomClassHasItsReader) {
 TEST_F(StartScene, LayoutClassNamesMakeThePageClasses) {
     engine::Node* pages = engine::LayoutLoader::getInstance()->createNode("ShellTest/Pages.csb");
     ASSERT_NE(pages, nullptr);
-    EXPECT_NE(dynamic_cast<ReaderLayer*>(pages->getChildByName("AsReader")), nullptr);
-    EXPECT_NE(dynamic_cast<LOGLayer*>(pages->getChildByName("AsLog")), nullptr);
-    EXPECT_NE(dynamic_cast<InputView*>(pages->getChildByName("AsInput")), nullptr);
+    EXPECT_NE(pages->childNamed<ReaderLayer>("AsReader"), nullptr);
+    EXPECT_NE(pages->childNamed<LOGLayer>("AsLog"), nullptr);
+    EXPECT_NE(pages->childNamed<InputView>("AsInput"), nullptr);
     // A fresh node, not the singleton.
     EXPECT_NE(pages->getChildByName("AsReader"), ReaderLayer::getInstance());
 }

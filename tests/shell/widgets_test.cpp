@@ -33,7 +33,7 @@ std::string rowText(const std::string& cls) {
 }
 
 std::string labelText(engine::Node* row, const char* name) {
-    return dynamic_cast<engine::Text*>(row->getChildByName(name))->getString();
+    return row->childNamed<engine::Text>(name)->getString();
 }
 
 class Widgets : public AppTest {
@@ -108,7 +108,7 @@ TEST_F(Widgets, RowSetUpLetsTouchesOnBtnThrough) {
         SCOPED_TRACE(c.cls);
         ItemsNode* row = loadRow(c.cls);
         ASSERT_NE(row, nullptr);
-        auto* button = dynamic_cast<engine::Button*>(row->getChildByName("Btn"));
+        auto* button = row->childNamed<engine::Button>("Btn");
         ASSERT_TRUE(button->isSwallowTouches());
         // The loader does not run it; the page does.
         if (auto* turn = dynamic_cast<TurnBtn*>(row))
@@ -153,8 +153,8 @@ TEST_F(Widgets, TheAppRowFilesCarryTheirNodes) {
         auto* row =
             dynamic_cast<ItemsNode*>(engine::LayoutLoader::getInstance()->createNode(f.file));
         ASSERT_NE(row, nullptr);
-        ASSERT_NE(dynamic_cast<engine::Button*>(row->getChildByName("Btn")), nullptr);
-        ASSERT_NE(dynamic_cast<engine::Text*>(row->getChildByName("text")), nullptr);
+        ASSERT_NE(row->childNamed<engine::Button>("Btn"), nullptr);
+        ASSERT_NE(row->childNamed<engine::Text>("text"), nullptr);
         row->setLeftText("Caption text");
         EXPECT_EQ(labelText(row, "Caption"), "Caption text");
         // The clicks reach the row's function.

@@ -133,7 +133,7 @@ TEST_F(EndToEnd, ReadsAllTwelveInformationValues) {
     EXPECT_EQ(info.autoOffTime, 60);
     EXPECT_EQ(info.deviceName, "Sim Scanner");
     EXPECT_EQ(info.temperatureUnit, 0);
-    EXPECT_EQ(sender->getQueueMode(), 0);
+    EXPECT_EQ(sender->getQueueMode(), BLESender::QueueMode::Idle);
 }
 
 TEST_F(EndToEnd, SettingsChangeAndReadBack) {
@@ -216,7 +216,7 @@ TEST_F(EndToEnd, DownloadsTwentyRecordsInBlocksOfEight) {
         all[static_cast<std::size_t>(i)] = i + 1;
     EXPECT_EQ(numbers, all);
     EXPECT_EQ(outcomes, (std::vector<std::string>{"count+", "block+", "block+", "block+"}));
-    EXPECT_EQ(sender->getQueueMode(), 0);
+    EXPECT_EQ(sender->getQueueMode(), BLESender::QueueMode::Idle);
 }
 
 TEST_F(EndToEnd, DroppedReplyTimesOutAndTheQueueMovesOn) {
@@ -257,7 +257,7 @@ TEST_F(EndToEnd, DisconnectEmptiesBothQueues) {
     EXPECT_FALSE(receiver->getScanner(uuid)->isConnected);
     EXPECT_TRUE(sender->getForegroundQueue().requests.empty());
     EXPECT_TRUE(sender->getBackgroundQueue().requests.empty());
-    EXPECT_EQ(sender->getQueueMode(), 0);
+    EXPECT_EQ(sender->getQueueMode(), BLESender::QueueMode::Idle);
     run(11.0f);
     EXPECT_TRUE(outcomes.empty());
 

@@ -104,14 +104,14 @@ class DamagedStoreLaunch : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new DamagedStoreLaunch());
 
 std::string labelText(engine::Node* parent, const char* name) {
-    auto* label = dynamic_cast<engine::Text*>(parent->getChildByName(name));
+    auto* label = parent->childNamed<engine::Text>(name);
     return label != nullptr ? label->getString() : "<missing>";
 }
 
 TEST(DamagedStoreNotice, ShownOnceAtStartUpInTheStoredLanguage) {
     ASSERT_TRUE(launched);
     MainScene* scene = MainScene::getInstance();
-    auto* dialog = dynamic_cast<WarnningView*>(scene->getChildByName(WarnningView::kName));
+    auto* dialog = scene->childNamed<WarnningView>(WarnningView::kName);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getLocalZOrder(), MainScene::kDialogZOrder);
     // The language survived the damage, so the notice is in German.
@@ -133,7 +133,7 @@ TEST(DamagedStoreNotice, ShownOnceAtStartUpInTheStoredLanguage) {
     EXPECT_EQ(engine::SettingsStore::getInstance()->getDataSizeForKey(csv_export::kStoredLogKey),
               kept * sizeof(TagData));
 
-    auto* ok = dynamic_cast<engine::Button*>(dialog->getChildByName("Btn_Cancel"));
+    auto* ok = dialog->childNamed<engine::Button>("Btn_Cancel");
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->getTitleText(), "OK");
     EXPECT_TRUE(engine::TouchDispatcher::getInstance()->clickWidget(ok));

@@ -50,7 +50,7 @@ class BluezClient {
     // Writes `len` bytes to the scanner's write characteristic without
     // response, in pieces of the link's payload, in order. False when there
     // is no link, BlueZ refused a piece, or no answer came in time.
-    bool send(const std::string& address, const unsigned char* bytes, int len);
+    [[nodiscard]] bool send(const std::string& address, const unsigned char* bytes, int len);
     // Payload bytes per write on the link to `address`; 0 without a link.
     int payloadOf(const std::string& address);
 

@@ -277,38 +277,6 @@ void SdlHost::handleEvent(const SDL_Event& event) {
     }
 }
 
-bool SdlHost::handleEvents() {
-    SDL_Event event;
-    bool open = true;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) {
-            open = false;
-        }
-        handleEvent(event);
-    }
-    return open;
-}
-
-void SdlHost::run() {
-    engine::Director* director = engine::Director::getInstance();
-    Uint64 last = SDL_GetPerformanceCounter();
-    const auto frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    while (handleEvents()) {
-        const Uint64 now = SDL_GetPerformanceCounter();
-        // A stall (a debugger, a suspended laptop) counts as one long frame.
-        const double elapsed = std::min(static_cast<double>(now - last) / frequency, 0.25);
-        last = now;
-        if (director->isAnimating()) {
-            director->tick(static_cast<float>(elapsed));
-        }
-        const double interval = director->getAnimationInterval();
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-        if (spent < interval) {
-            SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
-        }
-    }
-}
-
 void SdlHost::drawScene() {
     if (!backend_) {
         return;

@@ -41,17 +41,12 @@ class SdlHost {
     void close();
     bool isOpen() const { return renderer_ != nullptr; }
 
-    // Handles every pending event; false once the user closed the window.
-    bool handleEvents();
     void handleEvent(const SDL_Event& event);
-    // The frame loop until the window closes: events, a tick of the real
-    // time passed (the tick draws), then a wait for the frame interval.
-    void run();
 
     // Draws the running scene once (what every tick does) and shows it.
     void render();
     // Draws the running scene and writes the frame to a PNG file.
-    bool saveScreenshot(const std::string& path);
+    [[nodiscard]] bool saveScreenshot(const std::string& path);
     // The frame's pixels now, in RGBA; null on failure. The caller frees it.
     SDL_Surface* readFrame();
 

@@ -246,49 +246,49 @@ void Database::endRead() {
     }
 }
 
-Lookup Database::readEntry(const std::string& key, Entry& entry) {
+ReadStatus Database::readEntry(const std::string& key, Entry& entry) {
     Query query(lastError_, statement(kSelectEntry));
     if (!query.bind(1, key)) {
-        return Lookup::Failed;
+        return ReadStatus::Failed;
     }
     const int code = query.step();
     if (code == SQLITE_DONE) {
-        return Lookup::Absent;
+        return ReadStatus::Absent;
     }
     if (code != SQLITE_ROW || !entryFromRow(query.get(), 0, entry)) {
-        return Lookup::Failed;
+        return ReadStatus::Failed;
     }
-    return Lookup::Found;
+    return ReadStatus::Found;
 }
 
-Lookup Database::readBytes(const std::string& key, std::int64_t length,
-                           std::vector<unsigned char>& out) {
+ReadStatus Database::readBytes(const std::string& key, std::int64_t length,
+                               std::vector<unsigned char>& out) {
     out.clear();
     if (length > 0) {
         out.reserve(static_cast<std::size_t>(std::min(length, kMaxReserve)));
     }
-    const Lookup lookup =
+    const ReadStatus lookup =
         readBytesInPieces(key, length, [&out](const unsigned char* bytes, std::size_t count) {
             out.insert(out.end(), bytes, bytes + count);
         });
-    if (lookup != Lookup::Found) {
+    if (lookup != ReadStatus::Found) {
         out.clear();
     }
     return lookup;
 }
 
-Lookup Database::readBytesInPieces(
+ReadStatus Database::readBytesInPieces(
     const std::string& key, std::int64_t length,
     const std::function<void(const unsigned char*, std::size_t)>& take) {
     if (length < 0) {
-        return Lookup::Failed;
+        return ReadStatus::Failed;
     }
     if (length == 0) {
-        return Lookup::Found;
+        return ReadStatus::Found;
     }
     Query query(lastError_, statement(kSelectChunks));
     if (!query.bind(1, key)) {
-        return Lookup::Failed;
+        return ReadStatus::Failed;
     }
     // Chunks are numbered from 0 without gaps, each exactly one chunk long;
     // anything else is damage, never a shorter value.
@@ -296,13 +296,13 @@ Lookup Database::readBytesInPieces(
     std::int64_t taken = 0;
     while (taken < length) {
         if (query.step() != SQLITE_ROW) {
-            return Lookup::Failed;
+            return ReadStatus::Failed;
         }
         sqlite3_stmt* row = query.get();
         const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(row, 1));
         if (sqlite3_column_int64(row, 0) != expected || bytes == nullptr ||
             sqlite3_column_bytes(row, 1) != kChunkSize) {
-            return Lookup::Failed;
+            return ReadStatus::Failed;
         }
         const std::int64_t count = std::min(kChunkSize, length - taken);
         // The value's bytes of the chunk against their sum: a flipped bit is
@@ -311,13 +311,13 @@ Lookup Database::readBytesInPieces(
             static_cast<std::uint32_t>(sqlite3_column_int64(row, 2)) !=
                 checksumOf(0, bytes, count)) {
             lastError_ = SQLITE_CORRUPT;
-            return Lookup::Failed;
+            return ReadStatus::Failed;
         }
         take(bytes, static_cast<std::size_t>(count));
         taken += count;
         ++expected;
     }
-    return Lookup::Found;
+    return ReadStatus::Found;
 }
 
 bool Database::readChunk(const std::string& key, std::int64_t index,

@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/store/read_status.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine::store {
+
+// The store's older name for the same enum, for code written against it.
+using Lookup = ReadStatus;
 
 // Byte values live in rows of exactly this many bytes (the last one padded),
 // so an append touches one or two rows whatever the value's length.
@@ -25,8 +30,6 @@ struct Entry {
     std::int64_t number = 0;
     std::string text;
 };
-
-enum class Lookup { Found, Absent, Failed };
 
 enum class OpenResult {
     Opened,
@@ -68,15 +71,17 @@ class Database {
     // Rolls back a transaction that SQLite has not already ended itself.
     void rollback();
 
-    Lookup readEntry(const std::string& key, Entry& entry);
+    ReadStatus readEntry(const std::string& key, Entry& entry);
     // The whole byte value of `length` bytes; Failed unless every chunk up
     // to that length reads back.
-    Lookup readBytes(const std::string& key, std::int64_t length, std::vector<unsigned char>& out);
+    ReadStatus readBytes(const std::string& key, std::int64_t length,
+                         std::vector<unsigned char>& out);
     // The same bytes chunk by chunk, in order, without holding them all:
     // `take` gets each chunk's part of the value. Failed as soon as a chunk
     // does not read back, after the chunks before it were taken.
-    Lookup readBytesInPieces(const std::string& key, std::int64_t length,
-                             const std::function<void(const unsigned char*, std::size_t)>& take);
+    ReadStatus readBytesInPieces(
+        const std::string& key, std::int64_t length,
+        const std::function<void(const unsigned char*, std::size_t)>& take);
     // Reads chunk `index` of a byte value; false when it is missing, damaged
     // or not exactly one chunk long.
     bool readChunk(const std::string& key, std::int64_t index, std::vector<unsigned char>& out);

@@ -58,7 +58,7 @@ class AnimalLists {
     // Oldest import first.
     const std::vector<AnimalList>& lists();
     const AnimalList* findList(const std::string& name);
-    bool removeList(const std::string& name);
+    [[nodiscard]] bool removeList(const std::string& name);
 
     // The tag in the most recently imported list that holds it.
     std::optional<Match> find(const TagData& tag);

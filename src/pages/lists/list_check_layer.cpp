@@ -31,7 +31,7 @@ std::string text(const char* id) {
 }
 
 engine::Button* buttonNamed(engine::Node* page, const char* name) {
-    return dynamic_cast<engine::Button*>(page->getChildByName(name));
+    return page->childNamed<engine::Button>(name);
 }
 
 // The chosen range is the accent button, the other the light one.
@@ -161,7 +161,7 @@ void ListCheckLayer::showResult() {
 }
 
 void ListCheckLayer::fillMissingRows() {
-    auto* view = dynamic_cast<engine::ScrollView*>(getChildByName("ScrollView_Missing"));
+    auto* view = childNamed<engine::ScrollView>("ScrollView_Missing");
     const AnimalList* list = AnimalLists::getInstance()->findList(listName_);
     if (view == nullptr) {
         return;

@@ -23,9 +23,9 @@ class ListStore {
 
     // Stores `list` in one transaction, replacing a list of the same name
     // (`replaced` tells); on false nothing changed.
-    bool save(const AnimalList& list, bool& replaced);
+    [[nodiscard]] bool save(const AnimalList& list, bool& replaced);
     // Removes the list named `name`; true when none is stored afterwards.
-    bool remove(const std::string& name);
+    [[nodiscard]] bool remove(const std::string& name);
     // Every stored list, oldest import first. Lists that do not read back
     // whole are left out and counted in `unreadable`; false when the table
     // cannot be read at all.

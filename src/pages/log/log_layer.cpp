@@ -8,6 +8,7 @@
 #include "app/main_scene.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/log/log.h"
 #include "engine/settings_store.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/text.h"
@@ -27,6 +28,7 @@
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
 #include "views/new_rows_pill.h"
+#include "views/page_list.h"
 #include "views/view_helpers.h"
 #include "views/visual_id_label.h"
 #include "views/warnning_view.h"
@@ -34,8 +36,6 @@
 namespace {
 
 // The list sits between the header band and the tab bar.
-constexpr float kListBottom = 130.0f;
-constexpr float kHeaderHeight = 132.0f;
 // The "N new" pill: centred, just below the header, above the rows.
 constexpr float kPillGap = 24.0f;
 constexpr int kPillZOrder = 5;
@@ -64,11 +64,8 @@ void LOGLayer::initCsbNode() {
     RFLayer::initCsbNode();
 
     const engine::Size window = engine::Director::getInstance()->getWinSize();
-    list = MyScrollView::create();
-    list->setContentSize({window.width, window.height - kListBottom - kHeaderHeight});
-    list->setPosition(0, kListBottom);
+    list = page_list::addTo(this);
     list->setOrder(1);
-    addChild(list);
     visual_id_label::followLists(this, list);
 
     emptyNotice = getChildByName("Label_EmptyLog");
@@ -76,20 +73,20 @@ void LOGLayer::initCsbNode() {
 
     newRowsPill = NewRowsPill::create([this] { list->scrollToTop(); });
     if (newRowsPill != nullptr) {
-        newRowsPill->setPosition(
-            window.width / 2, window.height - kHeaderHeight - kPillGap - NewRowsPill::kHeight / 2);
+        newRowsPill->setPosition(window.width / 2, window.height - page_list::kHeaderHeight -
+                                                       kPillGap - NewRowsPill::kHeight / 2);
         addChild(newRowsPill, kPillZOrder);
         list->setUnseenRowsBack([this](int count) { newRowsPill->setCount(count); });
     }
 
     engine::Node* top = getChildByName("TOP");
     if (top != nullptr) {
-        sendButton = dynamic_cast<engine::Button*>(top->getChildByName("Btn_send"));
-        deleteButton = dynamic_cast<engine::Button*>(top->getChildByName("Btn_delete"));
-        allButton = dynamic_cast<engine::Button*>(top->getChildByName("Btn_All"));
+        sendButton = top->childNamed<engine::Button>("Btn_send");
+        deleteButton = top->childNamed<engine::Button>("Btn_delete");
+        allButton = top->childNamed<engine::Button>("Btn_All");
         exitSelectionButton =
-            dynamic_cast<engine::Button*>(top->getChildByName("Btn_ExitSelection"));
-        selectedLabel = dynamic_cast<engine::Text*>(top->getChildByName("Label_Selected"));
+            top->childNamed<engine::Button>("Btn_ExitSelection");
+        selectedLabel = top->childNamed<engine::Text>("Label_Selected");
     }
     if (exitSelectionButton != nullptr) {
         exitSelectionButton->addClickEventListener(
@@ -141,7 +138,8 @@ void LOGLayer::initDataFromFile() {
         });
     storedLogUnreadable = !whole;
     if (!whole) {
-        // As a log that cannot be read whole reads: no rows.
+        // The rows read before the fault would pass for the whole log, so
+        // the page shows none (and says the log is unreadable).
         list->clearTagItems();
     } else {
         nextRowNumber += static_cast<int>(list->getTagItemCount());
@@ -355,7 +353,9 @@ void LOGLayer::onDeletePressed() {
         showNormalButtons();
         return;
     }
-    deleteButton->setEnabled(false);
+    if (deleteButton != nullptr) {
+        deleteButton->setEnabled(false);
+    }
     WarnningView* confirmation = WarnningView::createWarnningView(kConfirmLayout);
     if (confirmation == nullptr) {
         return;
@@ -389,7 +389,9 @@ void LOGLayer::enterSelection() {
     }
     allButton->setVisible(true);
     allButton->setBright(false);
-    deleteButton->setBright(false);
+    if (deleteButton != nullptr) {
+        deleteButton->setBright(false);
+    }
     if (fieldTools) {
         fieldTools->selectionChanged(true);
     }
@@ -474,7 +476,13 @@ void LOGLayer::showNormalButtons() {
 
 void LOGLayer::onConfirmation(bool confirmed) {
     if (confirmed) {
-        engine::FileUtils::getInstance()->removeFile(getSaveFile());
+        // The export of the log that is being deleted; one left behind would
+        // be shared later as if it were current.
+        const std::string exported = getSaveFile();
+        auto* files = engine::FileUtils::getInstance();
+        if (files->isFileExist(exported) && !files->removeFile(exported)) {
+            engine::log::warning("cannot remove the old export %s", exported.c_str());
+        }
         deleteWaitting();
     } else {
         leaveSelection();

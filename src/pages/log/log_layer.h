@@ -66,7 +66,7 @@ class LOGLayer : public RFLayer {
     void saveDataWithScrollviewList(MyScrollView* list);
     // Stores what waits from failed writes (done before every live tag and
     // when the app returns to the foreground); true when nothing waits.
-    bool retryUnsaved();
+    [[nodiscard]] bool retryUnsaved();
     const UnsavedTags& getUnsaved() const { return unsaved; }
     // Takes the shown rows off the list; with `remove`, drops the selected
     // rows and stores the rest 0.1 s later. Leaves selection mode.

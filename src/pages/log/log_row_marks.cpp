@@ -28,11 +28,11 @@ void showRepeat(LOGItem* row, const ReadMark& mark) {
     engine::Node* badge = row->getChildByName("Badge_repeat");
     if (badge != nullptr) {
         badge->setVisible(true);
-        if (auto* count = dynamic_cast<engine::Text*>(badge->getChildByName("Text_repeat"))) {
+        if (auto* count = badge->childNamed<engine::Text>("Text_repeat")) {
             count->setString(engine::formatString("%u\u00d7", mark.count));
         }
     }
-    if (auto* first = dynamic_cast<engine::Text*>(row->getChildByName("Text_firstAt"))) {
+    if (auto* first = row->childNamed<engine::Text>("Text_firstAt")) {
         first->setVisible(true);
         first->setString(log_texts::withValues(log_texts::text("RepeatFirstAt"),
                                                {repeat_text::clockOf(mark.firstAt)}));
@@ -47,7 +47,7 @@ void showFever(LOGItem* row) {
     show(row, "Mark_fever");
     if (engine::Node* temperature = row->getChildByName("Node")) {
         for (const char* name : {"Text_temperture", "Text_temperture_type"}) {
-            if (auto* text = dynamic_cast<engine::Text*>(temperature->getChildByName(name))) {
+            if (auto* text = temperature->childNamed<engine::Text>(name)) {
                 text->setColor(kFeverRed);
                 text->setFontName("Sans Bold");
             }

@@ -21,7 +21,7 @@ struct LogToolsSettings {
     // What is stored, a missing or out-of-range value read as its default.
     static LogToolsSettings load();
     // Writes every choice; false when the store did not take one.
-    bool save() const;
+    [[nodiscard]] bool save() const;
 
     bool marksRepeats() const { return repeatMode != RepeatMode::EveryRead; }
     bool alertsRepeats() const { return repeatMode == RepeatMode::Alert; }

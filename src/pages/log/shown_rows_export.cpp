@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/file_utils.h"
+#include "engine/log/log.h"
 #include "pages/memory/csv_export.h"
 
 namespace shown_rows_export {
@@ -22,7 +23,9 @@ bool write(const std::vector<TagData>& tags, const std::string& path) {
         return true;
     }
     // An older export left there would be shared later as if it were this one.
-    files->removeFile(path);
+    if (files->isFileExist(path) && !files->removeFile(path)) {
+        engine::log::warning("cannot remove the older export %s", path.c_str());
+    }
     return false;
 }
 

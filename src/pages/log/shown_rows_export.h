@@ -11,6 +11,6 @@ namespace shown_rows_export {
 
 // False, writing nothing, when `tags` is empty; otherwise whether the file
 // was written.
-bool write(const std::vector<TagData>& tags, const std::string& path);
+[[nodiscard]] bool write(const std::vector<TagData>& tags, const std::string& path);
 
 }  // namespace shown_rows_export

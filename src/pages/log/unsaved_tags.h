@@ -19,9 +19,9 @@ class UnsavedTags {
 
     // Stores `tag`, already the last of the rows, after whatever still
     // waits; true when nothing waits now.
-    bool store(const TagData& tag);
+    [[nodiscard]] bool store(const TagData& tag);
     // Replaces the stored log by every row; on failure the whole list waits.
-    bool storeWholeList();
+    [[nodiscard]] bool storeWholeList();
     // Tries what waits again; true when nothing waits afterwards.
     bool flush();
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/file_utils.h"
+#include "engine/log/log.h"
 #include "engine/settings_store.h"
 #include "link/frame_codec.h"
 #include "pages/memory/to_string_android.h"
@@ -125,8 +126,8 @@ bool writeMemoryFile(const std::vector<TagData>& tags, const std::string& path) 
     }
     // Gone first, so a failed write never leaves an older export to share.
     auto* files = engine::FileUtils::getInstance();
-    if (files->isFileExist(path)) {
-        files->removeFile(path);
+    if (files->isFileExist(path) && !files->removeFile(path)) {
+        engine::log::warning("cannot remove the older export %s", path.c_str());
     }
     const bool written = files->writeStringToFile(memoryText(tags), path);
     exportNoRoom = !written && files->lastWriteHadNoRoom();
@@ -149,7 +150,9 @@ LogExport exportLog(const std::string& path) {
     }
     exportNoRoom = files->lastWriteHadNoRoom();
     // An older export left there would be shared later as if it were this one.
-    files->removeFile(path);
+    if (files->isFileExist(path) && !files->removeFile(path)) {
+        engine::log::warning("cannot remove the older export %s", path.c_str());
+    }
     return LogExport::Failed;
 }
 

@@ -28,6 +28,7 @@
 #include "views/export_choice.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
+#include "views/page_list.h"
 #include "views/toast.h"
 #include "views/view_helpers.h"
 #include "views/visual_id_label.h"
@@ -46,8 +47,6 @@ void setInfoPageLoading(bool loading) {
     }
 }
 
-constexpr float kListBottom = 130.0f;
-constexpr float kHeaderHeight = 132.0f;
 constexpr const char* kProgressLabel = "Text_Progress";
 constexpr const char* kTitleLabel = "Title_Memory";
 
@@ -67,25 +66,21 @@ void MemoryScene::initCsbNode() {
     RFLayer::initCsbNode();
     BLEReceiver::getInstance();
 
-    top = dynamic_cast<MemoryTop*>(getChildByName("TOP"));
+    top = childNamed<MemoryTop>("TOP");
     if (top != nullptr) {
         top->initCsbNode();
         top->setBtnBack([this] { onDeletePressed(); });
-        if (auto* send = dynamic_cast<engine::Button*>(top->getChildByName("Btn_send"))) {
+        if (auto* send = top->childNamed<engine::Button>("Btn_send")) {
             send->addClickEventListener([this](engine::Node* /*sender*/) { onSendPressed(); });
         }
-        progressLabel = dynamic_cast<engine::Text*>(top->getChildByName(kProgressLabel));
+        progressLabel = top->childNamed<engine::Text>(kProgressLabel);
         titleLabel = top->getChildByName(kTitleLabel);
     }
     hideProgress();
 
-    const engine::Size window = engine::Director::getInstance()->getWinSize();
-    list = MyScrollView::create();
-    list->setContentSize({window.width, window.height - kListBottom - kHeaderHeight});
-    list->setPosition(0, kListBottom);
+    list = page_list::addTo(this);
     list->setIsOneByOne(false);
     list->setOrder(1);
-    addChild(list);
     visual_id_label::followLists(this, list);
     rowCount = 0;
 }
@@ -217,7 +212,7 @@ void MemoryScene::onStoredTags(const std::string& id, int first, const std::vect
 bool MemoryScene::blockRequestPending() {
     const auto& queued = BLESender::getInstance()->getBackgroundQueue().requests;
     return std::any_of(queued.begin(), queued.end(), [](const DataInfos& request) {
-        return request.data[2] == command_code::kGetEightTags;
+        return request.code() == command_code::kGetEightTags;
     });
 }
 

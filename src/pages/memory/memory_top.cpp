@@ -3,7 +3,7 @@
 #include "engine/widgets/button.h"
 
 void MemoryTop::initCsbNode() {
-    if (auto* deleteButton = dynamic_cast<engine::Button*>(getChildByName("Btn_delete"))) {
+    if (auto* deleteButton = childNamed<engine::Button>("Btn_delete")) {
         deleteButton->addClickEventListener([this](engine::Node* /*sender*/) {
             if (btnBack) {
                 const std::function<void()> callback = btnBack;

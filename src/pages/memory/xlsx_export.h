@@ -66,19 +66,20 @@ struct Sheet {
 // `path` only once complete. True exactly when `path` now holds the whole
 // workbook; on false an older file at `path` is left as it was. An empty
 // list of sheets writes one sheet with the header row only.
-bool writeWorkbook(const std::string& path, const std::vector<Sheet>& sheets,
-                   const ListColumns& list = {}, const Headers& headers = {});
+[[nodiscard]] bool writeWorkbook(const std::string& path, const std::vector<Sheet>& sheets,
+                                 const ListColumns& list = {}, const Headers& headers = {});
 
 // One sheet named `sheetName` holding `tags`.
-bool writeTags(const std::string& path, std::span<const TagData> tags, const ListColumns& list = {},
-               const Headers& headers = {}, const std::string& sheetName = "Tags");
+[[nodiscard]] bool writeTags(const std::string& path, std::span<const TagData> tags,
+                             const ListColumns& list = {}, const Headers& headers = {},
+                             const std::string& sheetName = "Tags");
 
 // A sheet of text cells only (every cell a text cell, so numbers keep their
 // zeros): a bold header row, then `rows`. Written whole or not at all, as
 // `writeWorkbook`.
-bool writeTextTable(const std::string& path, const std::string& sheetName,
-                    const std::vector<std::string>& headers,
-                    const std::vector<std::vector<std::string>>& rows);
+[[nodiscard]] bool writeTextTable(const std::string& path, const std::string& sheetName,
+                                  const std::vector<std::string>& headers,
+                                  const std::vector<std::vector<std::string>>& rows);
 
 // The complete 120-byte records of a stored log, in stored order (a shorter
 // remainder is ignored).

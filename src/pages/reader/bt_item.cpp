@@ -38,10 +38,10 @@ void BTItem::initCsbNode() {
     const engine::Node* board = getChildByName("ReaderBoard");
     const float height = board != nullptr ? board->getContentSize().height : 0;
     setContentSize(engine::Size{engine::Director::getInstance()->getWinSize().width, height});
-    nameText = dynamic_cast<engine::Text*>(getChildByName("Text_2"));
-    connectBtn = dynamic_cast<engine::Button*>(getChildByName("Btn_Connect"));
-    bluetoothIcon = dynamic_cast<engine::ImageView*>(getChildByName("img_Bluetooth_8"));
-    if (auto* tapArea = dynamic_cast<engine::Widget*>(getChildByName("ReaderBoard"))) {
+    nameText = childNamed<engine::Text>("Text_2");
+    connectBtn = childNamed<engine::Button>("Btn_Connect");
+    bluetoothIcon = childNamed<engine::ImageView>("img_Bluetooth_8");
+    if (auto* tapArea = childNamed<engine::Widget>("ReaderBoard")) {
         tapArea->addTouchEventListener(
             [this](engine::Node* /*sender*/, engine::Widget::TouchEventType type) {
                 onBoardTouch(static_cast<int>(type));
@@ -121,7 +121,7 @@ void BTItem::onConnectWaitOver() {
 }
 
 void BTItem::setStateText(const std::string& value) {
-    if (auto* state = dynamic_cast<engine::Text*>(getChildByName("Text_State"))) {
+    if (auto* state = childNamed<engine::Text>("Text_State")) {
         state->setString(value);
     }
 }
@@ -159,9 +159,8 @@ void BTItem::setConnectState(bool connected) {
 
 void BTItem::setBatteryLevel(int level, bool low) {
     engine::Node* battery = getChildByName("battery");
-    auto* bar = battery != nullptr
-                    ? dynamic_cast<engine::LoadingBar*>(battery->getChildByName("LoadingBar"))
-                    : nullptr;
+    auto* bar =
+        battery != nullptr ? battery->childNamed<engine::LoadingBar>("LoadingBar") : nullptr;
     if (bar == nullptr) {
         return;
     }

@@ -27,7 +27,7 @@ ReaderInfos* instance = nullptr;
 constexpr char kLastRequestCode = 13;
 
 ItemsNode* findRow(engine::ScrollView* list, const char* name) {
-    return list != nullptr ? dynamic_cast<ItemsNode*>(list->getChildByName(name)) : nullptr;
+    return list != nullptr ? list->childNamed<ItemsNode>(name) : nullptr;
 }
 
 std::string text(const char* id) {
@@ -44,7 +44,7 @@ void fillRow(engine::ScrollView* list, const char* name, const char* captionId,
     }
     row->setLeftText(text(captionId));
     if (value != nullptr) {
-        if (auto* label = dynamic_cast<engine::Text*>(row->getChildByName("text"))) {
+        if (auto* label = row->childNamed<engine::Text>("text")) {
             label->setString(*value);
         }
     }
@@ -52,8 +52,7 @@ void fillRow(engine::ScrollView* list, const char* name, const char* captionId,
 
 void setToggle(engine::ScrollView* list, const char* name, bool on) {
     ItemsNode* row = findRow(list, name);
-    if (auto* toggle =
-            row != nullptr ? dynamic_cast<engine::Widget*>(row->getChildByName("Btn")) : nullptr) {
+    if (auto* toggle = row != nullptr ? row->childNamed<engine::Widget>("Btn") : nullptr) {
         toggle->setBright(on);
     }
 }
@@ -89,7 +88,7 @@ void ReaderInfos::reset() {
 void ReaderInfos::initCsbNode() {
     RFLayer::initCsbNode();
 
-    if (auto* top = dynamic_cast<TopBack*>(getChildByName("Top"))) {
+    if (auto* top = childNamed<TopBack>("Top")) {
         // The header goes back one page by itself after this.
         top->setBtnBack([](engine::Node* /*sender*/) {
             if (!MainScene::getInstance()->isWaiting) {
@@ -101,7 +100,7 @@ void ReaderInfos::initCsbNode() {
         refresh->addClickEventListener([this](engine::Node* /*sender*/) { getDeviceInfos(); });
     }
 
-    infoList = dynamic_cast<engine::ScrollView*>(getChildByName("ScrollView_1"));
+    infoList = childNamed<engine::ScrollView>("ScrollView_1");
     MyScrollView::resetSize(infoList);
 
     if (ReaderLayer* readers = ReaderLayer::getInstance()) {

@@ -48,8 +48,7 @@ int leadingNumber(const std::string& entered) {
 }
 
 void setValueText(ItemsNode* row, const std::string& value) {
-    if (auto* label =
-            row != nullptr ? dynamic_cast<engine::Text*>(row->getChildByName("text")) : nullptr) {
+    if (auto* label = row != nullptr ? row->childNamed<engine::Text>("text") : nullptr) {
         label->setString(value);
     }
 }

@@ -19,6 +19,7 @@
 #include "text/fill_text.h"
 #include "text/language_csv_reader.h"
 #include "views/my_scroll_view.h"
+#include "views/page_list.h"
 #include "views/toast.h"
 #include "views/warnning_view.h"
 
@@ -27,9 +28,6 @@ namespace {
 ReaderLayer* instance = nullptr;
 
 constexpr float kScanWindow = 10.0f;
-// The list fills the window between the header and the tab bar.
-constexpr float kListBottom = 130.0f;
-constexpr float kHeaderAndTabBar = 262.0f;
 constexpr float kListEndMargin = 10.0f;
 // Rows overlap by this much: the row boards carry their own margin.
 constexpr float kRowOverlap = 20.0f;
@@ -90,13 +88,9 @@ void ReaderLayer::initCsbNode() {
         refresh->addClickEventListener([this](engine::Node* /*sender*/) { updateDevice(); });
     }
 
-    const engine::Size window = engine::Director::getInstance()->getWinSize();
-    deviceList = MyScrollView::create();
-    deviceList->setContentSize(engine::Size{window.width, window.height - kHeaderAndTabBar});
-    deviceList->setPosition(0, kListBottom);
+    deviceList = page_list::addTo(this);
     deviceList->setBounceEnabled(true);
     deviceList->setUpDownSide(kListEndMargin);
-    addChild(deviceList);
 
     const std::vector<BLEInfo> devices = BLEHandler::getInstance()->devices;
     isConnected = false;

@@ -15,8 +15,7 @@ constexpr float kFullTurn = 360.0f;
 
 engine::Button* refreshButton(engine::Node* page) {
     engine::Node* top = page != nullptr ? page->getChildByName("Top") : nullptr;
-    return top != nullptr ? dynamic_cast<engine::Button*>(top->getChildByName("btnUpdate"))
-                          : nullptr;
+    return top != nullptr ? top->childNamed<engine::Button>("btnUpdate") : nullptr;
 }
 
 void startTurning(engine::Node* node) {

@@ -18,7 +18,7 @@ constexpr float kListMargin = 10.0f;
 }  // namespace
 
 engine::ScrollView* LanguageLayer::languageList() const {
-    return dynamic_cast<engine::ScrollView*>(getChildByName("ScrollView_1"));
+    return childNamed<engine::ScrollView>("ScrollView_1");
 }
 
 void LanguageLayer::initCsbNode() {
@@ -63,7 +63,7 @@ void LanguageLayer::setLanguageType(ZetLanguageType type) {
     if (engine::ScrollView* list = languageList()) {
         for (engine::Node* row : list->getChildren()) {
             // The chosen language is the one dimmed.
-            if (auto* mark = dynamic_cast<engine::Widget*>(row->getChildByName("Btn"))) {
+            if (auto* mark = row->childNamed<engine::Widget>("Btn")) {
                 mark->setBright(row->getTag() != static_cast<int>(type));
             }
         }

@@ -9,6 +9,7 @@
 #include "engine/widgets/widget.h"
 #include "pages/log/log_field_tools.h"
 #include "pages/log/log_layer.h"
+#include "pages/result_dialogs.h"
 #include "views/my_scroll_view.h"
 #include "views/row_items.h"
 
@@ -22,14 +23,14 @@ const char* const kWindowRows[] = {"Window_5", "Window_30", "Window_60", "Window
 
 void markChosen(engine::Node* list, const char* rowName, bool chosen) {
     engine::Node* row = list->getChildByName(rowName);
-    if (auto* mark = row ? dynamic_cast<engine::Widget*>(row->getChildByName("Btn")) : nullptr) {
+    if (auto* mark = row ? row->childNamed<engine::Widget>("Btn") : nullptr) {
         // The chosen row's mark is the dimmed one, as on the language page.
         mark->setBright(!chosen);
     }
 }
 
 void onClick(engine::Node* list, const char* rowName, std::function<void()> action) {
-    if (auto* row = dynamic_cast<ItemsNode*>(list->getChildByName(rowName))) {
+    if (auto* row = list->childNamed<ItemsNode>(rowName)) {
         row->setBtnBack([action = std::move(action)](engine::Node* /*sender*/) { action(); });
     }
 }
@@ -37,7 +38,7 @@ void onClick(engine::Node* list, const char* rowName, std::function<void()> acti
 }  // namespace
 
 engine::ScrollView* LogToolsLayer::list() const {
-    return dynamic_cast<engine::ScrollView*>(getChildByName("ScrollView_1"));
+    return childNamed<engine::ScrollView>("ScrollView_1");
 }
 
 void LogToolsLayer::initCsbNode() {
@@ -83,7 +84,7 @@ void LogToolsLayer::initCsbNode() {
             int step;
         } steps[] = {{"Step_Down", -kThresholdStep}, {"Step_Up", kThresholdStep}};
         for (const auto& entry : steps) {
-            if (auto* button = dynamic_cast<ItemsNode*>(threshold->getChildByName(entry.name))) {
+            if (auto* button = threshold->childNamed<ItemsNode>(entry.name)) {
                 button->setBtnBack([this, step = entry.step](engine::Node* /*sender*/) {
                     LogToolsSettings next = settings_;
                     next.feverTenthsC =
@@ -98,8 +99,13 @@ void LogToolsLayer::initCsbNode() {
 }
 
 void LogToolsLayer::change(const LogToolsSettings& settings) {
+    if (!settings.save()) {
+        // Not stored, so not changed: the page keeps showing what the next
+        // start will find, and says the change failed.
+        result_dialogs::showFailure();
+        return;
+    }
     settings_ = settings;
-    settings_.save();
     showSettings();
     if (LogFieldTools* tools = LOGLayer::getInstance()->getFieldTools()) {
         tools->reloadSettings();
@@ -118,12 +124,12 @@ void LogToolsLayer::showSettings() {
         markChosen(rows, kWindowRows[window], static_cast<int>(settings_.repeatWindow) == window);
     }
     if (engine::Node* row = rows->getChildByName("Fever_Alert")) {
-        if (auto* toggle = dynamic_cast<engine::Widget*>(row->getChildByName("Btn"))) {
+        if (auto* toggle = row->childNamed<engine::Widget>("Btn")) {
             toggle->setBright(settings_.feverAlert);
         }
     }
     if (engine::Node* row = rows->getChildByName("Fever_Threshold")) {
-        if (auto* value = dynamic_cast<engine::Text*>(row->getChildByName("Text_FeverValue"))) {
+        if (auto* value = row->childNamed<engine::Text>("Text_FeverValue")) {
             value->setString(engine::formatString(
                 "%.1f \u00b0C\n%.1f \u00b0F",
                 static_cast<double>(fever::thresholdIn(settings_.feverTenthsC, 0)),

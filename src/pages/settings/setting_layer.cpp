@@ -36,7 +36,7 @@ SettingLayer* SettingLayer::getInstance() {
 void SettingLayer::initCsbNode() {
     RFLayer::initCsbNode();
 
-    auto* list = dynamic_cast<engine::ScrollView*>(getChildByName("ScrollView_1"));
+    auto* list = childNamed<engine::ScrollView>("ScrollView_1");
     if (list == nullptr) {
         return;
     }
@@ -62,7 +62,7 @@ void SettingLayer::initCsbNode() {
         {"ListCheck", [](engine::Node* /*sender*/) { ListCheckLayer::open(); }},
     };
     for (const auto& entry : rows) {
-        auto* row = dynamic_cast<ItemsNode*>(list->getChildByName(entry.name));
+        auto* row = list->childNamed<ItemsNode>(entry.name);
         if (row == nullptr) {
             continue;
         }

@@ -92,8 +92,7 @@ void BluezApp::frame() {
 
 bool BluezApp::clickTab(const char* tab) {
     engine::Node* bar = MainScene::getInstance()->getChildByName("FileNode_1");
-    auto* button =
-        dynamic_cast<engine::Widget*>(bar != nullptr ? bar->getChildByName(tab) : nullptr);
+    auto* button = bar != nullptr ? bar->childNamed<engine::Widget>(tab) : nullptr;
     if (button == nullptr || !engine::TouchDispatcher::getInstance()->clickWidget(button))
         return false;
     engine::Director::getInstance()->tick(0);

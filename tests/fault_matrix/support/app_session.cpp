@@ -206,7 +206,8 @@ bool AppSession::busyIndicatorShown() {
 
 bool AppSession::queuesIdle() {
     BLESender* sender = BLESender::getInstance();
-    return sender->getQueueMode() == 0 && sender->getForegroundQueue().requests.empty() &&
+    return sender->getQueueMode() == BLESender::QueueMode::Idle &&
+           sender->getForegroundQueue().requests.empty() &&
            sender->getBackgroundQueue().requests.empty() && sender->getForegroundQueue().isIdle &&
            sender->getBackgroundQueue().isIdle;
 }
@@ -218,7 +219,8 @@ void AppSession::expectUsable(const std::string& when) {
     EXPECT_TRUE(shownDialogs().empty());
     EXPECT_FALSE(mainScene()->isWaiting) << "the tab bar does not react";
     EXPECT_FALSE(busyIndicatorShown()) << "a busy indicator is left";
-    EXPECT_TRUE(queuesIdle()) << "queue mode " << BLESender::getInstance()->getQueueMode();
+    EXPECT_TRUE(queuesIdle()) << "queue mode "
+                              << static_cast<int>(BLESender::getInstance()->getQueueMode());
     // The tab bar answers a click.
     EXPECT_TRUE(clickTab("Btn_Settings"));
     run(kFrame);

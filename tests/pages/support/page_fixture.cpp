@@ -131,8 +131,7 @@ engine::Node* PageTest::openMessage() {
 
 std::string PageTest::messageText() {
     engine::Node* message = openMessage();
-    auto* text = message != nullptr ? dynamic_cast<engine::Text*>(message->getChildByName("Text_2"))
-                                    : nullptr;
+    auto* text = message != nullptr ? message->childNamed<engine::Text>("Text_2") : nullptr;
     return text != nullptr ? text->getString() : "";
 }
 
