@@ -3,6 +3,7 @@
 // log lengths. The per-append cost should not grow with the length.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <cstdint>
@@ -31,9 +32,13 @@ std::vector<unsigned char> records(std::size_t count) {
     return bytes;
 }
 
+// `checked`: the chunks keep their checksums (the store as it writes
+// them); without, their sums are cleared, which gives the reads and appends
+// of the store before it had checksums.
 class ScratchStore {
   public:
-    explicit ScratchStore(const std::vector<unsigned char>& initial) {
+    explicit ScratchStore(const std::vector<unsigned char>& initial, bool checked = true)
+        : checked_(checked) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) {
@@ -55,18 +60,33 @@ class ScratchStore {
 
     bool ok() const { return ok_; }
     engine::SettingsStore& store() { return *store_; }
-    bool restore() { return store_->setDataForKey(kKey, initial_.data(), initial_.size()); }
+    bool restore() {
+        if (!store_->setDataForKey(kKey, initial_.data(), initial_.size())) {
+            return false;
+        }
+        if (checked_) {
+            return true;
+        }
+        sqlite3* db = nullptr;
+        const bool cleared =
+            sqlite3_open((dir_ + "/settings.db").c_str(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, "UPDATE chunks SET sum = NULL", nullptr, nullptr, nullptr) ==
+                SQLITE_OK;
+        sqlite3_close(db);
+        return cleared;
+    }
 
   private:
     std::string dir_;
     std::unique_ptr<engine::SettingsStore> store_;
     std::vector<unsigned char> initial_;
+    bool checked_ = true;
     bool ok_ = false;
 };
 
-void runAppends(benchmark::State& state, bool readBack) {
+void runAppends(benchmark::State& state, bool readBack, bool checked = true) {
     const auto count = static_cast<std::size_t>(state.range(0));
-    ScratchStore scratch(records(count));
+    ScratchStore scratch(records(count), checked);
     if (!scratch.ok()) {
         state.SkipWithError("cannot open a scratch store");
         return;
@@ -98,9 +118,13 @@ void BM_AppendThenReadWhole(benchmark::State& state) {
     runAppends(state, true);
 }
 
-void BM_ReadWhole(benchmark::State& state) {
+void BM_AppendUnchecked(benchmark::State& state) {
+    runAppends(state, false, false);
+}
+
+void readWhole(benchmark::State& state, bool checked) {
     const auto count = static_cast<std::size_t>(state.range(0));
-    ScratchStore scratch(records(count));
+    ScratchStore scratch(records(count), checked);
     if (!scratch.ok()) {
         state.SkipWithError("cannot open a scratch store");
         return;
@@ -111,6 +135,14 @@ void BM_ReadWhole(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(count * kRecordSize));
     state.counters["records"] = static_cast<double>(count);
+}
+
+// The checked read against the same read of chunks without sums.
+void BM_ReadWhole(benchmark::State& state) {
+    readWhole(state, true);
+}
+void BM_ReadWholeUnchecked(benchmark::State& state) {
+    readWhole(state, false);
 }
 
 // Opening checks the file (SQLite's quick check), which reads every page
@@ -128,7 +160,7 @@ void BM_OpenWithCheck(benchmark::State& state) {
                 ("vantrel-bench-open-" + std::to_string(count) + ".db"))
                    .string();
         std::filesystem::remove(path);
-        scratch.store().checkpoint();
+        static_cast<void>(scratch.store().checkpoint());
         std::filesystem::copy_file(scratch.store().getPath(), path);
     }
     for (auto _ : state) {
@@ -151,7 +183,9 @@ BENCHMARK(BM_AppendThenReadWhole)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendUnchecked)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadWhole)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadWholeUnchecked)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenWithCheck)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
