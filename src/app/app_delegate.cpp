@@ -55,7 +55,7 @@ void AppDelegate::onEnterBackground() {
     // A phone may stop the app at any time from here on; with the WAL copied
     // in, the main file alone is then a complete copy of the settings.
     if (!engine::SettingsStore::getInstance()->checkpoint()) {
-        std::fprintf(stderr, "vantrel: the settings could not be checkpointed\n");
+        engine::log::warning("the settings could not be checkpointed");
     }
 }
 

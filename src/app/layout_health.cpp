@@ -1,8 +1,7 @@
 #include "app/layout_health.h"
 
-#include <cstdio>
-
 #include "engine/layout/layout_loader.h"
+#include "engine/log/log.h"
 
 namespace layout_health {
 
@@ -35,8 +34,8 @@ std::vector<std::string> reportBrokenLayouts() {
     for (const std::string& layout : appLayouts()) {
         const std::string problem = engine::LayoutLoader::checkFile(layout);
         if (!problem.empty()) {
-            lines.push_back("vantrel: " + problem + "; the page that needs it stays closed");
-            std::fprintf(stderr, "%s\n", lines.back().c_str());
+            lines.push_back(problem + "; the page that needs it stays closed");
+            engine::log::error("%s", lines.back().c_str());
         }
     }
     return lines;

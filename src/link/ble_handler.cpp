@@ -1,11 +1,11 @@
 #include "link/ble_handler.h"
 
-#include <cstdio>
 
 #include <algorithm>
 #include <cstring>
 
 #include "engine/director.h"
+#include "engine/log/log.h"
 #include "engine/settings_store.h"
 #include "link/public_ref.h"
 #include "link/zet_bluetooth.h"
@@ -78,7 +78,7 @@ void BLEHandler::disconnectDevice(std::string uuid) {
         devices.erase(found);
     }
     if (!engine::SettingsStore::getInstance()->setStringForKey(kHaveConnectedUUIDKey, "")) {
-        std::fprintf(stderr, "vantrel: the last connected scanner could not be forgotten\n");
+        engine::log::error("the last connected scanner could not be forgotten");
     }
     if (connectStateBack) {
         connectStateBack("", uuid, false);
@@ -177,8 +177,7 @@ void BLEHandler::onConnection(const std::string& name, const std::string& uuid, 
 
     if (connected) {
         if (!engine::SettingsStore::getInstance()->setStringForKey(kHaveConnectedUUIDKey, uuid)) {
-            std::fprintf(stderr,
-                         "vantrel: the connected scanner could not be stored for reconnection\n");
+            engine::log::error("the connected scanner could not be stored for reconnection");
         }
         currentDevice = BLEInfo{name, uuid, BLEInfo::kValueFromConnection, BLEInfo::kConnected};
         // The pages learn of the connection on the next tick, once this

@@ -1,7 +1,7 @@
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "engine/log/log.h"
 #include "link/frame_codec.h"
 #include "link/gps_manager.h"
 #include "protocol/ble_receiver.h"
@@ -82,8 +82,8 @@ void BLEReceiver::ReceiveTagData(const std::string& uuid, const unsigned char* f
     if (!problem.empty()) {
         // A corrupted frame must not become an animal in the log.
         ++droppedLiveRecords;
-        std::fprintf(stderr, "vantrel: live tag record from %s dropped: %s (%d dropped so far)\n",
-                     uuid.c_str(), problem.c_str(), droppedLiveRecords);
+        engine::log::warning("live tag record from %s dropped: %s (%d dropped so far)",
+                             uuid.c_str(), problem.c_str(), droppedLiveRecords);
         return;
     }
     if (tagDatBack)

@@ -1,10 +1,10 @@
 #include "text/language_csv_reader.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "engine/file_utils.h"
+#include "engine/log/log.h"
 #include "engine/node.h"
 #include "engine/settings_store.h"
 #include "engine/widgets/text.h"
@@ -29,7 +29,7 @@ int LanguageCsvReader::getLanguageType() {
 void LanguageCsvReader::setLanguageType(ZetLanguageType type) {
     if (!engine::SettingsStore::getInstance()->setIntegerForKey(kLanguageTypeKey,
                                                                 static_cast<int>(type))) {
-        std::fprintf(stderr, "vantrel: the chosen language could not be stored\n");
+        engine::log::error("the chosen language could not be stored");
     }
 }
 
@@ -129,7 +129,7 @@ std::vector<std::string> LanguageCsvReader::checkRows() {
                                            : "has " + std::to_string(table[row].size()) + " of " +
                                                  std::to_string(width) + " fields") +
                            "; its texts show in English");
-        std::fprintf(stderr, "%s\n", messages.back().c_str());
+        engine::log::warning("%s", messages.back().c_str());
     }
     return messages;
 }
