@@ -254,8 +254,7 @@ TEST_F(ScannerList, TappingTheRowConnectsAndTheRowSaysEachState) {
 // nothing from one that did.
 TEST_F(ScannerList, TheListSaysWhileItSearchesAndWhenItFoundNothing) {
     auto line = [this] {
-        return dynamic_cast<engine::Text*>(page->getChildByName("Label_PullToRefresh"))
-            ->getString();
+        return page->childNamed<engine::Text>("Label_PullToRefresh")->getString();
     };
     ASSERT_TRUE(click(refreshButton()));
     EXPECT_EQ(line(), text("Label_Searching"));

@@ -196,7 +196,7 @@ void ReaderLayer::addOneDevice(const std::string& name, const std::string& uuid,
 }
 
 void ReaderLayer::showSearchState(const char* textId) {
-    if (auto* label = dynamic_cast<engine::Text*>(getChildByName("Label_PullToRefresh"))) {
+    if (auto* label = childNamed<engine::Text>("Label_PullToRefresh")) {
         label->setString(LanguageCsvReader::getInstance()->getLanguageTextByID(textId));
     }
 }

@@ -32,13 +32,13 @@ namespace {
 constexpr float kListMargin = 10.0f;
 
 void setText(engine::Node* row, const char* name, const std::string& text) {
-    if (auto* label = dynamic_cast<engine::Text*>(row->getChildByName(name))) {
+    if (auto* label = row->childNamed<engine::Text>(name)) {
         label->setString(text);
     }
 }
 
 void onAction(engine::Node* row, const char* name, std::function<void()> action) {
-    if (auto* button = dynamic_cast<ItemsNode*>(row->getChildByName(name))) {
+    if (auto* button = row->childNamed<ItemsNode>(name)) {
         if (auto* turn = dynamic_cast<TurnBtn*>(button)) {
             turn->initCsbNode();
         }
@@ -77,7 +77,7 @@ SessionsLayer::~SessionsLayer() {
 }
 
 engine::ScrollView* SessionsLayer::list() const {
-    return dynamic_cast<engine::ScrollView*>(getChildByName("ScrollView_1"));
+    return childNamed<engine::ScrollView>("ScrollView_1");
 }
 
 void SessionsLayer::initCsbNode() {
