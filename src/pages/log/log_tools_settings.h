@@ -3,7 +3,7 @@
 #include "pages/log/repeat_reads.h"
 
 // The user's choices for the tag log's field tools, each under a key of its
-// own in the settings store (the spec's keys stay as they are):
+// own in the settings store (the language, scanner and log keys stay as they are):
 //   "LogTools_RepeatMode"    0 every read, 1 mark repeats, 2 alert on repeats
 //   "LogTools_RepeatWindow"  0 5 min, 1 30 min, 2 1 h, 3 the same day
 //   "LogTools_FeverAlert"    0 off, 1 on
