@@ -68,10 +68,9 @@ class ScratchStore {
             return true;
         }
         sqlite3* db = nullptr;
-        const bool cleared =
-            sqlite3_open((dir_ + "/settings.db").c_str(), &db) == SQLITE_OK &&
-            sqlite3_exec(db, "UPDATE chunks SET sum = NULL", nullptr, nullptr, nullptr) ==
-                SQLITE_OK;
+        const bool cleared = sqlite3_open((dir_ + "/settings.db").c_str(), &db) == SQLITE_OK &&
+                             sqlite3_exec(db, "UPDATE chunks SET sum = NULL", nullptr, nullptr,
+                                          nullptr) == SQLITE_OK;
         sqlite3_close(db);
         return cleared;
     }

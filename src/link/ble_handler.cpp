@@ -1,6 +1,5 @@
 #include "link/ble_handler.h"
 
-
 #include <algorithm>
 #include <cstring>
 

@@ -119,8 +119,7 @@ TEST_F(BadResources, APageWhoseLayoutIsBrokenStaysOutOfReach) {
     MainScene* scene = MainScene::getInstance();
     RFLayer* shown = SceneControl::getInstance()->getCurrectLayer();
     ASSERT_EQ(shown, LOGLayer::getInstance());
-    auto* scannerTab =
-        scene->getTabBar()->childNamed<engine::Button>("Btn_Reader");
+    auto* scannerTab = scene->getTabBar()->childNamed<engine::Button>("Btn_Reader");
     ASSERT_NE(scannerTab, nullptr);
     scene->btnClick(scannerTab);
     EXPECT_EQ(SceneControl::getInstance()->getCurrectLayer(), shown);

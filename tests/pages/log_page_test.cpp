@@ -483,8 +483,7 @@ TEST_F(LogPage, ExportIsTheStoredLogWithItsHeader) {
     readLive(sim::makeTagRecord(sim::kTypeFdxA, {24, 5, 17, 13, 3, 4}, 0, 0x0A1B2C3D4E));
     // The export asks for the kind of file: cancelled, nothing is shared.
     ASSERT_TRUE(click(headerButton(page, "Btn_send")));
-    EXPECT_EQ(openMessage()->childNamed<engine::Button>("Btn_Cancel")
-                  ->getTitleText(),
+    EXPECT_EQ(openMessage()->childNamed<engine::Button>("Btn_Cancel")->getTitleText(),
               text("Cancel"));
     ASSERT_TRUE(click(openMessage()->getChildByName("Btn_Cancel")));
     EXPECT_EQ(openMessage(), nullptr);
@@ -644,8 +643,7 @@ TEST_F(LogPage, SelectionModeCountsItsRowsAndCanBeLeftWithoutDeleting) {
     ASSERT_TRUE(click(headerButton(page, "Btn_delete")));
     auto* confirmation = page->childNamed<WarnningView>("WARNNING_action");
     ASSERT_NE(confirmation, nullptr);
-    EXPECT_EQ(confirmation->childNamed<engine::Text>("Text_tITLE")->getString(),
-              "Delete 3 rows?");
+    EXPECT_EQ(confirmation->childNamed<engine::Text>("Text_tITLE")->getString(), "Delete 3 rows?");
 }
 
 }  // namespace

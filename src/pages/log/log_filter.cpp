@@ -48,12 +48,13 @@ bool windowMatches(const TagData& tag, const LogFilter& filter) {
 
 // The tag number as the row writes it (upper-case hex), without allocating.
 std::string_view numberText(const TagData& tag, char (&buffer)[16]) {
-    const int length = std::clamp(tag.numberLength, 0, static_cast<int>(sizeof(tag.number)));
-    for (int i = 0; i < length; ++i) {
+    const auto length = static_cast<std::size_t>(
+        std::clamp(tag.numberLength, 0, static_cast<int>(sizeof(tag.number))));
+    for (std::size_t i = 0; i < length; ++i) {
         buffer[2 * i] = kHex[tag.number[i] >> 4];
         buffer[2 * i + 1] = kHex[tag.number[i] & 0x0F];
     }
-    return {buffer, static_cast<std::size_t>(2 * length)};
+    return {buffer, 2 * length};
 }
 
 bool digitsMatch(const TagData& tag, const std::string& digits) {

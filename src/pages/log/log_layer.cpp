@@ -84,8 +84,7 @@ void LOGLayer::initCsbNode() {
         sendButton = top->childNamed<engine::Button>("Btn_send");
         deleteButton = top->childNamed<engine::Button>("Btn_delete");
         allButton = top->childNamed<engine::Button>("Btn_All");
-        exitSelectionButton =
-            top->childNamed<engine::Button>("Btn_ExitSelection");
+        exitSelectionButton = top->childNamed<engine::Button>("Btn_ExitSelection");
         selectedLabel = top->childNamed<engine::Text>("Label_Selected");
     }
     if (exitSelectionButton != nullptr) {

@@ -190,8 +190,8 @@ std::string defaultName(std::int64_t at) {
 
 std::int64_t now() {
     const engine::LocalTime time = engine::getLocalTime();
-    return read_time::daysOf(time.year, time.month, time.day) * 86400 + time.hour * 3600 +
-           time.minute * 60 + time.second;
+    return read_time::daysOf(time.year, time.month, time.day) * 86400 +
+           std::int64_t{time.hour} * 3600 + std::int64_t{time.minute} * 60 + time.second;
 }
 
 }  // namespace session_store
