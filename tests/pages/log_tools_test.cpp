@@ -331,6 +331,24 @@ TEST_F(LogTools, MarkedRepeatsShowTheirBadgeAndTheHeaderCountsAnimals) {
     EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "2 animals\n3 reads");
 }
 
+TEST_F(LogTools, OneAnimalOrOneReadIsCountedInTheSingular) {
+    struct Case {
+        std::vector<TagData> stored;
+        const char* counts;
+    };
+    const Case cases[] = {
+        {{tagAt(5, {17, 8, 12})}, "1 animal\n1 read"},
+        {{tagAt(5, {17, 8, 12}), tagAt(5, {17, 8, 13})}, "1 animal\n2 reads"},
+        {{tagAt(5, {17, 8, 12}), tagAt(6, {17, 8, 13})}, "2 animals\n2 reads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.counts);
+        LOGLayer* page = startPage(c.stored, marking());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(label(page, "TOP/Label_LogCounts"), c.counts);
+    }
+}
+
 TEST_F(LogTools, AlertOnARepeatSignalsAndCountsOnAcrossARestart) {
     // Two reads of the simulated scanner's tag 123456 are stored (as the
     // app stored them: the first live read tells its record); the app
@@ -558,6 +576,14 @@ class Sessions : public LogTools {
         LogTools::TearDown();
     }
 };
+
+TEST_F(Sessions, ARunningSessionWithOneReadSaysReadInTheSingular) {
+    LOGLayer* page = startPage({tagAt(1, {17, 8, 12}), tagAt(2, {17, 9, 10})}, LogToolsSettings{});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(session_store::start("Gate", at({17, 9, 0})).has_value());
+    page->getFieldTools()->sessionsChanged();
+    EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "\u25cf Gate\n1 read");
+}
 
 TEST_F(Sessions, StartEndRenameDeleteKeepTheirOwnKeyAndNeverTheReads) {
     const std::vector<TagData> stored = {tagAt(1, {17, 7, 59}), tagAt(2, {17, 8, 5}),

@@ -284,11 +284,16 @@ std::size_t LogFieldTools::shownAnimals() const {
 std::string LogFieldTools::countsText() const {
     const std::size_t reads = list_ != nullptr ? list_->getShownRowCount() : 0;
     if (running_ && !isFiltered()) {
-        return log_texts::withValues(log_texts::text("SessionHeader"),
-                                     {running_->name, grouped(sessionReads_)});
+        return log_texts::withValues(
+            log_texts::text(sessionReads_ == 1 ? "SessionHeaderOneRead" : "SessionHeader"),
+            {running_->name, grouped(sessionReads_)});
     }
-    return log_texts::withValues(log_texts::text("LogCounts"),
-                                 {grouped(shownAnimals()), grouped(reads)});
+    // One animal or one read is counted in the singular ("1 animal").
+    const std::size_t animals = shownAnimals();
+    const char* id = animals != 1 ? "LogCounts"
+                     : reads == 1 ? "LogCountsOneEach"
+                                  : "LogCountsOneAnimal";
+    return log_texts::withValues(log_texts::text(id), {grouped(animals), grouped(reads)});
 }
 
 void LogFieldTools::updateCounts() {
