@@ -150,6 +150,49 @@ TEST(RepeatReads, AnimalsAreTheirNumbersOnlyAndStayWithinTheirMemory) {
     EXPECT_LE(map.bytesUsed(), 32u * map.animals());
 }
 
+TEST(RepeatReads, RoomTakenForTheRecordsIsGivenBackAndOnlyRepeatsKeepAMark) {
+    // A herd of 500 read 100 000 times: room for 100 000 animals is taken
+    // before the pass and given back after it.
+    RepeatReads repeats;
+    repeats.setWindow(RepeatWindow::SameDay);
+    constexpr int kReads = 100000;
+    repeats.reserve(kReads);
+    std::vector<TagData> batch;
+    for (int i = 0; i < kReads; ++i) {
+        batch.push_back(tagAt(i % 500, {1 + i / 5000, 8, 0}));
+        if (batch.size() == 540 || i + 1 == kReads) {
+            repeats.addRows(batch);
+            batch.clear();
+        }
+    }
+    repeats.done();
+    EXPECT_EQ(repeats.animals(), 500u);
+    EXPECT_EQ(repeats.reads(), static_cast<std::size_t>(kReads));
+    // Each day every animal is read ten times: nine of them are repeats.
+    EXPECT_EQ(repeats.repeatRows(), static_cast<std::size_t>(kReads) * 9 / 10);
+    EXPECT_EQ(repeats.markOf(0).count, 1u);
+    EXPECT_EQ(repeats.markOf(500).count, 2u);
+    EXPECT_EQ(repeats.markOf(5000 + 499).count, 1u);  // day 2's first read of 499
+    EXPECT_EQ(repeats.markOf(kReads - 1).count, 10u);
+    EXPECT_EQ(repeats.markOf(kReads).count, 1u);  // past the end
+    // The map within 32 bytes an animal; the marks 12 bytes a repeat, with
+    // at most as much again of room to grow.
+    EXPECT_LE(repeats.bytesUsed(), 32u * 500u + 2u * 12u * repeats.repeatRows());
+
+    // Every record another animal: the room taken is the room needed, and
+    // first reads keep no mark at all.
+    RepeatReads distinct;
+    distinct.reserve(20000);
+    for (int i = 0; i < 20000; ++i) {
+        TagData tag = tagAt(0, {17, 8, 0});
+        std::memcpy(tag.number, &i, sizeof i);
+        distinct.addRow(tag);
+    }
+    distinct.done();
+    EXPECT_EQ(distinct.repeatRows(), 0u);
+    EXPECT_LE(distinct.bytesUsed(), 32u * distinct.animals());
+}
+
 // --- Filters, without a page ---
 
 TEST(LogFilter, DigitsKindsTimesAndWindowsCombine) {

@@ -164,12 +164,18 @@ void LogFieldTools::attach(engine::Node* page, MyScrollView* list) {
 
 // --- Rows ---
 
+void LogFieldTools::loadStarting(std::size_t records) {
+    // Every record may be another animal: the map takes its room once
+    // rather than growing through the pass, and gives back the rest after.
+    repeats_.reserve(records);
+}
+
 void LogFieldTools::rowsLoaded(const std::vector<TagData>& tags) {
-    // Batches of the same pass: room grows geometrically, never per batch.
-    repeats_.reserve(repeats_.reads() + tags.size());
-    for (const TagData& tag : tags) {
-        repeats_.addRow(tag);
-        countSessionRead(tag);
+    repeats_.addRows(tags);
+    if (running_) {
+        for (const TagData& tag : tags) {
+            countSessionRead(tag);
+        }
     }
 }
 
@@ -185,6 +191,7 @@ void LogFieldTools::loadFinished() {
         repeats_.rebuild(list_->getTagItems());
         sessionsChanged();
     }
+    repeats_.done();
     updateCounts();
 }
 

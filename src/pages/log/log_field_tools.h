@@ -47,6 +47,8 @@ class LogFieldTools : public engine::EditBoxDelegate {
     void setBeforeFilterBack(std::function<void()> back) { beforeFilter_ = std::move(back); }
 
     // --- Hooks of the page ---
+    // The start-up pass is about to read `records` stored tags.
+    void loadStarting(std::size_t records);
     // Rows just appended by the start-up pass (same pass, no second one).
     void rowsLoaded(const std::vector<TagData>& tags);
     // The start-up pass is over (the log may have been refused whole).

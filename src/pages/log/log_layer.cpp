@@ -122,6 +122,9 @@ void LOGLayer::listenForLiveTags() {
 
 void LOGLayer::initDataFromFile() {
     const std::size_t count = stored_log::storedCount();
+    if (fieldTools) {
+        fieldTools->loadStarting(count);
+    }
     if (count > kLoadWholeUpTo && startLoadingNewestFirst(count)) {
         return;
     }
