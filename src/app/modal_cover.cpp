@@ -1,12 +1,12 @@
 #include "app/modal_cover.h"
 
+#include <vector>
+
 #include "engine/node.h"
 #include "engine/widgets/image_view.h"
 #include "views/delete_warnning.h"
 #include "views/loading.h"
 #include "views/warnning_view.h"
-
-#include <vector>
 
 namespace modal_cover {
 
