@@ -6,8 +6,10 @@
 
 #include "app/layout_root.h"
 #include "app/main_scene.h"
+#include "app/scene_control.h"
 #include "engine/file_utils.h"
 #include "engine/java/inprocess_host.h"
+#include "engine/local_time.h"
 #include "engine/ref.h"
 #include "engine/settings_store.h"
 #include "engine/widgets/button.h"
@@ -26,6 +28,7 @@
 #include "pages/log/stored_log.h"
 #include "pages/memory/csv_export.h"
 #include "pages/settings/log_tools_layer.h"
+#include "pages/settings/sessions_layer.h"
 #include "pages/support/page_fixture.h"
 #include "views/items_node.h"
 #include "views/log_item.h"
@@ -620,12 +623,25 @@ class Sessions : public LogTools {
     }
 };
 
-TEST_F(Sessions, ARunningSessionWithOneReadSaysReadInTheSingular) {
-    LOGLayer* page = startPage({tagAt(1, {17, 8, 12}), tagAt(2, {17, 9, 10})}, LogToolsSettings{});
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(session_store::start("Gate", at({17, 9, 0})).has_value());
-    page->getFieldTools()->sessionsChanged();
-    EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "\u25cf Gate\n1 read");
+TEST_F(Sessions, TheRunningSessionsHeaderCountsItsAnimalsAndReads) {
+    const struct {
+        std::vector<TagData> stored;
+        const char* header;
+    } cases[] = {
+        {{tagAt(1, {17, 8, 12}), tagAt(2, {17, 9, 10})}, "\u25cf Gate\n1 animal \u00b7 1 read"},
+        {{tagAt(2, {17, 9, 10}), tagAt(2, {17, 9, 20})}, "\u25cf Gate\n1 animal \u00b7 2 reads"},
+        {{tagAt(2, {17, 9, 10}), tagAt(3, {17, 9, 20}), tagAt(2, {17, 9, 30})},
+         "\u25cf Gate\n2 animals \u00b7 3 reads"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        LOGLayer* page = startPage(c.stored, LogToolsSettings{});
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(session_store::start("Gate", at({17, 9, 0})).has_value());
+        page->getFieldTools()->sessionsChanged();
+        EXPECT_EQ(label(page, "TOP/Label_LogCounts"), c.header);
+        ASSERT_TRUE(engine::SettingsStore::getInstance()->deleteValueForKey(session_store::kKey));
+    }
 }
 
 TEST_F(Sessions, StartEndRenameDeleteKeepTheirOwnKeyAndNeverTheReads) {
@@ -639,7 +655,8 @@ TEST_F(Sessions, StartEndRenameDeleteKeepTheirOwnKeyAndNeverTheReads) {
     EXPECT_TRUE(weighing->isRunning());
     page->getFieldTools()->sessionsChanged();
     // Reads from its start on: 08:05, 08:30, 09:10.
-    EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "\u25cf 2024-05-17 08:00\n3 reads");
+    EXPECT_EQ(label(page, "TOP/Label_LogCounts"),
+              "\u25cf 2024-05-17 08:00\n3 animals \u00b7 3 reads");
 
     ASSERT_TRUE(session_store::end(at({17, 9, 0})));
     ASSERT_TRUE(session_store::rename(weighing->id, "Weighing\tday\n"));
@@ -669,7 +686,7 @@ TEST_F(Sessions, AnUnfinishedSessionGoesOnAfterARestart) {
     EXPECT_EQ(page->getFieldTools()->runningSessionReads(), 1u);
     readLive(record(30, 0));  // 2024-05-17 13:30, in the session
     EXPECT_EQ(page->getFieldTools()->runningSessionReads(), 2u);
-    EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "\u25cf Treatment\n2 reads");
+    EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "\u25cf Treatment\n2 animals \u00b7 2 reads");
 
     // Starting another ends it where the new one begins.
     const std::optional<LogSession> next = session_store::start("Move", at({17, 14, 0}));
@@ -678,6 +695,166 @@ TEST_F(Sessions, AnUnfinishedSessionGoesOnAfterARestart) {
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].end, at({17, 14, 0}));
     EXPECT_EQ(session_store::running()->name, "Move");
+}
+
+// --- The Sessions page's own taps, on the app's log ---
+
+class SessionsPage : public Sessions {
+  protected:
+    void SetUp() override {
+        Sessions::SetUp();
+        engine::setLocalTimeSource([this] { return clock; });
+    }
+
+    void TearDown() override {
+        engine::setLocalTimeSource({});
+        Sessions::TearDown();
+    }
+
+    // The page as Settings opens it: a new one each time.
+    SessionsLayer* open() {
+        auto* page = loadLayoutRoot<SessionsLayer>(SessionsLayer::kLayoutFile);
+        EXPECT_NE(page, nullptr);
+        if (page != nullptr) {
+            SceneControl::getInstance()->jumpToLayer(page);
+        }
+        tick(0);
+        return page;
+    }
+
+    static engine::Node* control(SessionsLayer* page) {
+        return child(page, "ScrollView_1/SessionControl");
+    }
+    static engine::Node* sessionRow(SessionsLayer* page, std::uint32_t id) {
+        return child(page, "ScrollView_1/Session_" + std::to_string(id));
+    }
+    static bool tap(engine::Node* row, const char* action) {
+        return click(child(row, std::string(action) + "/Btn"));
+    }
+    static engine::EditBox* startField(SessionsLayer* page) {
+        return dynamic_cast<engine::EditBox*>(child(control(page), "SessionStartName"));
+    }
+
+    engine::LocalTime clock{2024, 5, 17, 13, 0, 0};
+};
+
+TEST_F(SessionsPage, StartedUnderTheTypedNameOrTheMomentItStarts) {
+    SessionsLayer* page = open();
+    ASSERT_NE(page, nullptr);
+    // No session: the name field beside "Start session", no "End session".
+    ASSERT_NE(startField(page), nullptr);
+    EXPECT_EQ(startField(page)->getText(), "2024-05-17 13:00");
+    EXPECT_FALSE(child(control(page), "Btn_EndSession")->isVisible());
+
+    // Left as given, and started a few minutes later: named by its start.
+    clock.minute = 4;
+    ASSERT_TRUE(tap(control(page), "Btn_StartSession"));
+    ASSERT_TRUE(session_store::running().has_value());
+    EXPECT_EQ(session_store::running()->name, "2024-05-17 13:04");
+    EXPECT_EQ(session_store::running()->start, at({17, 13, 4}));
+    // Running: no field, "End session" beside "Start session".
+    EXPECT_EQ(startField(page), nullptr);
+    EXPECT_TRUE(child(control(page), "Btn_EndSession")->isVisible());
+
+    // During one, "Start session" first asks for the next one's name.
+    ASSERT_TRUE(tap(control(page), "Btn_StartSession"));
+    ASSERT_NE(startField(page), nullptr);
+    EXPECT_TRUE(startField(page)->isEditing());
+    EXPECT_EQ(session_store::all().size(), 1u);
+    startField(page)->setText("");
+    startField(page)->typeText("Weighing");
+    clock.minute = 10;
+    ASSERT_TRUE(tap(control(page), "Btn_StartSession"));
+    const std::vector<LogSession> sessions = session_store::all();
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0].end, at({17, 13, 10}));
+    EXPECT_EQ(sessions[1].name, "Weighing");
+    EXPECT_TRUE(sessions[1].isRunning());
+    EXPECT_EQ(label(control(page), "Text_SessionState"), "Running: Weighing");
+
+    // Spaces alone are no name.
+    ASSERT_TRUE(tap(control(page), "Btn_EndSession"));
+    EXPECT_FALSE(session_store::running().has_value());
+    ASSERT_NE(startField(page), nullptr);
+    startField(page)->setText("   ");
+    clock.minute = 20;
+    ASSERT_TRUE(tap(control(page), "Btn_StartSession"));
+    ASSERT_TRUE(session_store::running().has_value());
+    EXPECT_EQ(session_store::running()->name, "2024-05-17 13:20");
+}
+
+TEST_F(SessionsPage, EndShowExportRenameAndDeleteFromTheirRows) {
+    LOGLayer* log = LOGLayer::getInstance();
+    readLive(record(1, 0, 111));  // 13:01, before the session
+    SessionsLayer* page = open();
+    ASSERT_NE(page, nullptr);
+    clock.minute = 2;
+    ASSERT_TRUE(tap(control(page), "Btn_StartSession"));
+    readLive(record(3, 0, 222));
+    readLive(record(4, 0, 222));
+    readLive(record(5, 0, 333));
+    EXPECT_EQ(label(log, "TOP/Label_LogCounts"),
+              "\u25cf 2024-05-17 13:02\n2 animals \u00b7 3 reads");
+    clock.minute = 6;
+    ASSERT_TRUE(tap(control(page), "Btn_EndSession"));
+    readLive(record(7, 0, 444));  // after it
+    const std::uint32_t id = session_store::all().back().id;
+    EXPECT_EQ(session_store::all().back().end, at({17, 13, 6}));
+
+    page = open();  // the counts as the page shows them anew
+    ASSERT_NE(sessionRow(page, id), nullptr);
+    EXPECT_EQ(label(sessionRow(page, id), "Text_SessionCounts"), "2 animals \u00b7 3 reads");
+
+    // Rename: the field over the name; the new name when editing ends.
+    ASSERT_TRUE(tap(sessionRow(page, id), "Act_Rename"));
+    auto* field = dynamic_cast<engine::EditBox*>(child(sessionRow(page, id), "SessionNameField"));
+    ASSERT_NE(field, nullptr);
+    field->setText("Crush");
+    field->pressReturn();
+    tick(0);
+    EXPECT_EQ(session_store::byId(id)->name, "Crush");
+    EXPECT_EQ(label(sessionRow(page, id), "Text_SessionName"), "Crush");
+    // An emptied name keeps the old one.
+    ASSERT_TRUE(tap(sessionRow(page, id), "Act_Rename"));
+    field = dynamic_cast<engine::EditBox*>(child(sessionRow(page, id), "SessionNameField"));
+    ASSERT_NE(field, nullptr);
+    field->setText("");
+    field->pressReturn();
+    tick(0);
+    EXPECT_EQ(session_store::byId(id)->name, "Crush");
+
+    // Export: the whole log's choice; the CSV holds the session's reads only.
+    shared.clear();
+    ASSERT_TRUE(tap(sessionRow(page, id), "Act_Export"));
+    ASSERT_NE(openMessage(), nullptr);
+    ASSERT_NE(openMessage()->getChildByName("Btn_ExportXlsx"), nullptr);
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportCsv")));
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(exportedRecordNumbers(shared[0]).size(), 3u);
+    // And the spreadsheet.
+    shared.clear();
+    ASSERT_TRUE(tap(sessionRow(page, id), "Act_Export"));
+    ASSERT_NE(openMessage(), nullptr);
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportXlsx")));
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_NE(shared[0].find(".xlsx"), std::string::npos);
+
+    // Show: the log tab, filtered to the session.
+    ASSERT_TRUE(tap(sessionRow(page, id), "Act_Show"));
+    tick(0);
+    EXPECT_EQ(mainScene()->getCurrectLayer(), log);
+    EXPECT_EQ(log->getList()->getShownRowCount(), 3u);
+    log->getFieldTools()->closeFilter();
+
+    // Delete: the session goes, every read stays.
+    page = open();
+    const std::size_t rows = log->getList()->getTagItemCount();
+    const std::vector<unsigned char> before = storedBytes();
+    ASSERT_TRUE(tap(sessionRow(page, id), "Act_Delete"));
+    EXPECT_FALSE(session_store::byId(id).has_value());
+    EXPECT_EQ(sessionRow(page, id), nullptr);
+    EXPECT_EQ(log->getList()->getTagItemCount(), rows);
+    EXPECT_EQ(storedBytes(), before);
 }
 
 TEST(SessionStore, DamagedLinesAreSkippedAndNamesNeverBreakTheFormat) {

@@ -182,6 +182,7 @@ void LogFieldTools::rowsLoaded(const std::vector<TagData>& tags) {
 void LogFieldTools::countSessionRead(const TagData& tag) {
     if (running_ && read_time::secondsOf(tag) >= running_->start) {
         ++sessionReads_;
+        sessionAnimals_.add(tag);
     }
 }
 
@@ -291,9 +292,12 @@ std::size_t LogFieldTools::shownAnimals() const {
 std::string LogFieldTools::countsText() const {
     const std::size_t reads = list_ != nullptr ? list_->getShownRowCount() : 0;
     if (running_ && !isFiltered()) {
-        return log_texts::withValues(
-            log_texts::text(sessionReads_ == 1 ? "SessionHeaderOneRead" : "SessionHeader"),
-            {running_->name, grouped(sessionReads_)});
+        const std::size_t animals = sessionAnimals_.animals();
+        const char* id = animals != 1         ? "SessionHeaderCounts"
+                         : sessionReads_ == 1 ? "SessionHeaderCountsOneEach"
+                                              : "SessionHeaderCountsOneAnimal";
+        return log_texts::withValues(log_texts::text(id),
+                                     {running_->name, grouped(animals), grouped(sessionReads_)});
     }
     // One animal or one read is counted in the singular ("1 animal").
     const std::size_t animals = shownAnimals();
@@ -489,7 +493,13 @@ void LogFieldTools::showSession(const LogSession& session) {
 
 void LogFieldTools::sessionsChanged() {
     running_ = session_store::running();
-    sessionReads_ = running_ ? countsIn(running_->start, running_->until()).reads : 0;
+    sessionReads_ = 0;
+    sessionAnimals_ = RepeatMap{};
+    if (running_ && list_ != nullptr) {
+        for (const TagItem& row : list_->getTagItems()) {
+            countSessionRead(row.tag);
+        }
+    }
     updateCounts();
 }
 
