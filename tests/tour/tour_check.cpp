@@ -59,6 +59,11 @@ const Expected kSteps[] = {
     {"37-settings-sessions-list.png", true},
     {"38-scanners-disconnected-toast.png", true},
     {"39-scanners-connecting.png", true},
+    {"40-memory-erasing.png", true},
+    {"41-memory-empty.png", true},
+    {"42-log-export-saved.png", true},
+    {"43-scanners-searching.png", true},
+    {"44-scanners-none-found.png", true},
 };
 
 struct Picture {
