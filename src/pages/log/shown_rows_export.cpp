@@ -34,14 +34,19 @@ bool write(const std::vector<TagData>& tags, const std::string& path) {
     return false;
 }
 
-void offer(std::vector<TagData> tags) {
+void offer(std::vector<TagData> tags, std::string sheetName) {
     if (tags.empty()) {
         result_dialogs::showNoData();
         return;
     }
-    export_choice::show([tags = std::move(tags)](export_choice::Kind kind) {
+    export_choice::show([tags = std::move(tags),
+                         sheetName = std::move(sheetName)](export_choice::Kind kind) {
         if (kind == export_choice::Kind::Spreadsheet) {
-            spreadsheet_share::shareTags(tags, "RFIDLOG.xlsx");
+            if (sheetName.empty()) {
+                spreadsheet_share::shareLogTags(tags, "RFIDLOG.xlsx");
+            } else {
+                spreadsheet_share::shareTags(tags, "RFIDLOG.xlsx", sheetName);
+            }
             return;
         }
         const std::string path = csv_export::logSaveFile();

@@ -16,7 +16,9 @@ namespace shown_rows_export {
 // The whole log's choice of file for `tags` (the rows of a filtered view, a
 // session's reads): the CSV as write() makes it, or the spreadsheet; the
 // chosen file is written and shared, or the user told why not. Nothing is
-// asked when `tags` is empty: the "no data" notice instead.
-void offer(std::vector<TagData> tags);
+// asked when `tags` is empty: the "no data" notice instead. The spreadsheet
+// is the log's (a sheet per session besides all reads) unless `sheetName`
+// names its one sheet (a session's own export).
+void offer(std::vector<TagData> tags, std::string sheetName = "");
 
 }  // namespace shown_rows_export

@@ -317,7 +317,7 @@ void SessionsLayer::exportSession(std::uint32_t id) {
             tags.push_back(row.tag);
         }
     }
-    shown_rows_export::offer(std::move(tags));
+    shown_rows_export::offer(std::move(tags), session->name);
 }
 
 void SessionsLayer::showInLog(std::uint32_t id) {
