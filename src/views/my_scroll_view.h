@@ -14,6 +14,8 @@
 #include "views/scroll_item.h"
 #include "views/tag_item.h"
 
+class LOGItem;
+
 // The app's vertical list. It works in two ways:
 //  - node rows: the caller hands it ready-made nodes; the list stacks them,
 //    slides the newest one in and scrolls to it;
@@ -98,7 +100,7 @@ class MyScrollView : public engine::ScrollView {
     void updateItems(float dt);
 
     // The rows, oldest first. Their tags and flags may be changed in place;
-    // their sizes and nodes are the list's. Rows are removed only through
+    // their sizes are the list's. Rows are removed only through
     // the list, which keeps its running total of heights.
     std::span<TagItem> getTagItems() { return tagItems_; }
     std::span<const TagItem> getTagItems() const { return tagItems_; }
@@ -114,6 +116,8 @@ class MyScrollView : public engine::ScrollView {
     void reserveTagItems(std::size_t count);
     // The row whose current node is `node`, or null.
     TagItem* getTagByNode(const engine::Node* node);
+    // The node showing row `index` now, or null while it is out of view.
+    LOGItem* getRowNode(std::size_t index) const;
     // Rows that have a node now, in no particular order.
     std::size_t getLiveRowCount() const { return liveRows_.size(); }
 
