@@ -256,22 +256,61 @@ void MyScrollView::addItems(const std::vector<TagData>& tags, const engine::Size
     rowsAdded(subset_ ? 0 : tags.size(), followTop, placeY);
 }
 
-void MyScrollView::insertOlderItems(std::vector<TagItem>&& older) {
-    if (older.empty()) {
+void MyScrollView::beginOlderRows(std::size_t count) {
+    olderRows_.clear();
+    olderHeight_ = 0;
+    olderUniform_ = true;
+    // The rows there are, and some for live tags after them: a list that
+    // grows by doubling would hold a second copy of every row meanwhile.
+    // Room not yet written costs no memory.
+    olderRows_.reserve(count + tagItems_.size() + std::max<std::size_t>(1024, count / 16));
+}
+
+void MyScrollView::addOlderRows(std::span<const TagData> tags, const engine::Size& size,
+                                bool selectionMode, bool showPosition) {
+    if (tags.empty()) {
+        return;
+    }
+    if (olderRows_.empty()) {
+        olderHeight_ = size.height;
+    } else if (size.height != olderHeight_) {
+        olderUniform_ = false;
+    }
+    tagRowWidth_ = size.width;
+    reserveFor(olderRows_, olderRows_.size() + tags.size());
+    for (const TagData& tag : tags) {
+        olderRows_.push_back(TagItem{.tag = tag,
+                                     .height = size.height,
+                                     .selectionMode = selectionMode,
+                                     .showPosition = showPosition});
+    }
+}
+
+void MyScrollView::dropOlderRows() {
+    olderRows_ = {};
+}
+
+void MyScrollView::showOlderRows() {
+    if (olderRows_.empty()) {
+        olderRows_ = {};
         return;
     }
     const float fromTop = getInnerContainerPosition().y - topPositionY();
     const bool followTop = scrollingToTop_ && isAutoScrolling();
     removeAllChildren();
-    const std::size_t added = older.size();
+    const std::size_t added = olderRows_.size();
     if (tagRowWidth_ <= 0) {
         tagRowWidth_ = LOGItem::getSize().width;
     }
-    older.reserve(older.size() + tagItems_.size());
-    older.insert(older.end(), std::make_move_iterator(tagItems_.begin()),
-                 std::make_move_iterator(tagItems_.end()));
-    tagItems_.swap(older);
-    older = {};
+    // Rows of one height below rows of the same height: the offsets stay a
+    // multiple of it, and no row needs to be looked at again.
+    syncRowOffsets();
+    const bool stillUniform = !subset_ && olderUniform_ && olderHeight_ > 0 && uniformRows_ &&
+                              (summedRows_ == 0 || uniformHeight_ == olderHeight_);
+    reserveFor(olderRows_, olderRows_.size() + tagItems_.size());
+    olderRows_.insert(olderRows_.end(), tagItems_.begin(), tagItems_.end());
+    tagItems_.swap(olderRows_);
+    olderRows_ = {};
     // Everything that points at rows by place moves up by what came below.
     for (NewRowMark& mark : newRowMarks_) {
         mark.index += added;
@@ -279,8 +318,13 @@ void MyScrollView::insertOlderItems(std::vector<TagItem>&& older) {
     for (std::uint32_t& index : shownRows_) {
         index += static_cast<std::uint32_t>(added);
     }
-    resetRowOffsets();
-    syncRowOffsets();
+    if (stillUniform) {
+        uniformHeight_ = olderHeight_;
+        summedRows_ = tagItems_.size();
+    } else {
+        resetRowOffsets();
+        syncRowOffsets();
+    }
     setInnerContainerSize(engine::Size{0, static_cast<float>(tagRowsHeight() + 2.0 * upDownSide_)});
     if (followTop) {
         scrollToTop();
@@ -392,6 +436,7 @@ void MyScrollView::reserveTagItems(std::size_t count) {
 void MyScrollView::clearTagItems() {
     removeAllChildren();
     tagItems_.clear();
+    olderRows_ = {};
     subset_ = false;
     shownRows_.clear();
     resetRowOffsets();
