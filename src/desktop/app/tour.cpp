@@ -364,6 +364,17 @@ std::vector<Step> steps() {
                     t.click("Btn_EndCheck") && t.tab("Btn_LOG") && (t.wait(0.5f), true) &&
                     t.expect("Text_visual");
          }},
+        {"settings-animal-lists",
+         [](TourDriver& t) {
+             return t.tab("Btn_Settings") && t.click("AnimalLists") && (t.wait(0.3f), true) &&
+                    t.expect("Act_Remove");
+         }},
+        {"list-remove-confirm",
+         [](TourDriver& t) {
+             // Only the question: the list stays for the steps after it.
+             return t.click("Act_Remove/Btn") && (t.wait(0.2f), true) &&
+                    t.expect("WARNNING_action");
+         }},
         {"log-new-rows-pill",
          [](TourDriver& t) {
              closeDialog(t);

@@ -3,6 +3,7 @@
 #include "app/layout_root.h"
 #include "app/scene_control.h"
 #include "engine/widgets/scroll_view.h"
+#include "pages/lists/animal_lists_layer.h"
 #include "pages/lists/list_check_layer.h"
 #include "pages/reader/reader_infos.h"
 #include "pages/settings/faq_layer.h"
@@ -60,6 +61,7 @@ void SettingLayer::initCsbNode() {
         {"LogTools", [](engine::Node* /*sender*/) { openNewPage<LogToolsLayer>(); }},
         {"Sessions", [](engine::Node* /*sender*/) { openNewPage<SessionsLayer>(); }},
         {"ListCheck", [](engine::Node* /*sender*/) { ListCheckLayer::open(); }},
+        {"AnimalLists", [](engine::Node* /*sender*/) { openNewPage<AnimalListsLayer>(); }},
     };
     for (const auto& entry : rows) {
         auto* row = list->childNamed<ItemsNode>(entry.name);
