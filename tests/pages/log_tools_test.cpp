@@ -29,6 +29,7 @@
 #include "pages/memory/csv_export.h"
 #include "pages/settings/log_tools_layer.h"
 #include "pages/settings/sessions_layer.h"
+#include "protocol/ble_receiver.h"
 #include "pages/support/page_fixture.h"
 #include "views/items_node.h"
 #include "views/log_item.h"
@@ -284,6 +285,43 @@ TEST(Fever, ThresholdInCelsiusAndFahrenheitAtAndJustBelow) {
     withoutSensor.temperature = 40.0f;
     EXPECT_FALSE(fever::isFever(withoutSensor, 395));
     EXPECT_FLOAT_EQ(fever::thresholdIn(395, 1), 103.1f);
+
+    // A threshold set in Fahrenheit: exact in it, the nearest tenth in Celsius.
+    const LogToolsSettings::FeverThreshold fahrenheit{1032, 1};  // 39.56 °C
+    const Case inFahrenheit[] = {{103.2f, 1, true}, {103.1f, 1, false}, {39.6f, 0, true},
+                                 {39.5f, 0, false}, {39.6f, -1, true}};
+    for (const Case& c : inFahrenheit) {
+        SCOPED_TRACE(testing::Message() << c.temperature << " unit " << c.unit << " (°F set)");
+        TagData tag = tagAt(1, {17, 8, 0}, 2);
+        tag.temperature = c.temperature;
+        tag.temperatureUnit = c.unit;
+        EXPECT_EQ(fever::isFever(tag, fahrenheit), c.fever);
+    }
+}
+
+TEST(Fever, TheThresholdStepsATenthInTheScannersUnitWithinItsRange) {
+    LogToolsSettings settings;  // 39.5 °C
+    settings.stepFever(+1, 1);
+    EXPECT_EQ(settings.feverUnit, 1);
+    EXPECT_EQ(settings.feverTenthsF, 1032);
+    EXPECT_EQ(settings.feverTenthsC, 396);  // 39.56 °C to the tenth
+    settings.stepFever(-1, 1);
+    settings.stepFever(-1, 1);
+    EXPECT_EQ(settings.feverTenthsF, 1030);
+    // Back in Celsius: from 103.0 °F as Celsius shows it, 39.4.
+    settings.stepFever(+1, 0);
+    EXPECT_EQ(settings.feverUnit, 0);
+    EXPECT_EQ(settings.feverTenthsC, 395);
+    EXPECT_EQ(settings.feverTenthsF, 1031);
+    // An unknown unit steps in Celsius; the ends hold.
+    settings.feverTenthsC = LogToolsSettings::kHighestFeverTenthsC;
+    settings.stepFever(+1, -1);
+    EXPECT_EQ(settings.feverTenthsC, LogToolsSettings::kHighestFeverTenthsC);
+    settings.feverUnit = 1;
+    settings.feverTenthsF = LogToolsSettings::kLowestFeverTenthsF;
+    settings.stepFever(-1, 1);
+    EXPECT_EQ(settings.feverTenthsF, LogToolsSettings::kLowestFeverTenthsF);
+    EXPECT_EQ(settings.feverTenthsC, LogToolsSettings::kLowestFeverTenthsC);
 }
 
 // --- On the log page ---
@@ -855,6 +893,73 @@ TEST_F(SessionsPage, EndShowExportRenameAndDeleteFromTheirRows) {
     EXPECT_EQ(sessionRow(page, id), nullptr);
     EXPECT_EQ(log->getList()->getTagItemCount(), rows);
     EXPECT_EQ(storedBytes(), before);
+}
+
+// --- The Log tools page's own taps ---
+
+class LogToolsPage : public LogTools {
+  protected:
+    void TearDown() override {
+        scanner().temperatureUnit = 0;
+        BLEReceiver::getInstance()->getScanner(kUuid)->temperatureUnit = unitBefore;
+        LogTools::TearDown();
+    }
+
+    LogToolsLayer* open() {
+        auto* page = loadLayoutRoot<LogToolsLayer>(LogToolsLayer::kLayoutFile);
+        EXPECT_NE(page, nullptr);
+        if (page != nullptr) {
+            SceneControl::getInstance()->jumpToLayer(page);
+        }
+        tick(0);
+        return page;
+    }
+    static bool tapRow(LogToolsLayer* page, const std::string& path) {
+        return click(child(page, "ScrollView_1/" + path + "/Btn"));
+    }
+
+    int unitBefore = BLEReceiver::getInstance()->getScanner(kUuid)->temperatureUnit;
+};
+
+TEST_F(LogToolsPage, EachRowStoresItsChoiceAndTheLogFollowsAtOnce) {
+    LogToolsLayer* page = open();
+    ASSERT_NE(page, nullptr);
+    LogFieldTools* tools = LOGLayer::getInstance()->getFieldTools();
+    ASSERT_TRUE(tapRow(page, "Repeat_Alert"));
+    ASSERT_TRUE(tapRow(page, "Window_Day"));
+    ASSERT_TRUE(tapRow(page, "Fever_Alert"));
+    for (const LogToolsSettings& now : {LogToolsSettings::load(), tools->settings()}) {
+        EXPECT_EQ(now.repeatMode, RepeatMode::Alert);
+        EXPECT_EQ(now.repeatWindow, RepeatWindow::SameDay);
+        EXPECT_TRUE(now.feverAlert);
+    }
+    EXPECT_EQ(tools->repeats().window(), RepeatWindow::SameDay);
+    ASSERT_TRUE(tapRow(page, "Repeat_Every"));
+    ASSERT_TRUE(tapRow(page, "Fever_Alert"));
+    EXPECT_EQ(LogToolsSettings::load().repeatMode, RepeatMode::EveryRead);
+    EXPECT_FALSE(tools->settings().feverAlert);
+}
+
+TEST_F(LogToolsPage, TheThresholdStepsInTheConnectedScannersUnit) {
+    const struct {
+        int unit;
+        const char* afterUp;
+        int tenthsC;
+    } cases[] = {
+        {1, "103.2 \u00b0F\n39.6 \u00b0C", 396},
+        {0, "39.6 \u00b0C\n103.3 \u00b0F", 396},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        ASSERT_TRUE(LogToolsSettings{}.save());
+        BLEReceiver::getInstance()->getScanner(kUuid)->temperatureUnit = c.unit;
+        LogToolsLayer* page = open();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(click(child(page, "ScrollView_1/Fever_Threshold/Step_Up/Btn")));
+        EXPECT_EQ(label(page, "ScrollView_1/Fever_Threshold/Text_FeverValue"), c.afterUp);
+        EXPECT_EQ(LogToolsSettings::load().feverTenthsC, c.tenthsC);
+        EXPECT_EQ(LOGLayer::getInstance()->getFieldTools()->settings().feverUnit, c.unit);
+    }
 }
 
 TEST(SessionStore, DamagedLinesAreSkippedAndNamesNeverBreakTheFormat) {

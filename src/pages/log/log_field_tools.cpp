@@ -216,7 +216,7 @@ void LogFieldTools::liveRowAdded() {
     updateCounts();
     updateNoMatch();
 
-    const bool feverRead = settings_.feverAlert && fever::isFever(tag, settings_.feverTenthsC);
+    const bool feverRead = settings_.feverAlert && fever::isFever(tag, settings_.feverThreshold());
     if (settings_.alertsRepeats() && mark.isRepeat()) {
         alert(log_texts::withValues(
             log_texts::text("RepeatAlert"),
@@ -278,7 +278,7 @@ void LogFieldTools::decorate(LOGItem* row, std::size_t index) const {
     if (settings_.marksRepeats() && marksInStep) {
         log_row_marks::showRepeat(row, repeats_.markOf(index));
     }
-    if (settings_.feverAlert && fever::isFever(row->getTagData(), settings_.feverTenthsC)) {
+    if (settings_.feverAlert && fever::isFever(row->getTagData(), settings_.feverThreshold())) {
         log_row_marks::showFever(row);
     }
 }
