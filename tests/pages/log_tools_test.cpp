@@ -29,8 +29,8 @@
 #include "pages/memory/csv_export.h"
 #include "pages/settings/log_tools_layer.h"
 #include "pages/settings/sessions_layer.h"
-#include "protocol/ble_receiver.h"
 #include "pages/support/page_fixture.h"
+#include "protocol/ble_receiver.h"
 #include "views/items_node.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
@@ -288,8 +288,11 @@ TEST(Fever, ThresholdInCelsiusAndFahrenheitAtAndJustBelow) {
 
     // A threshold set in Fahrenheit: exact in it, the nearest tenth in Celsius.
     const LogToolsSettings::FeverThreshold fahrenheit{1032, 1};  // 39.56 °C
-    const Case inFahrenheit[] = {{103.2f, 1, true}, {103.1f, 1, false}, {39.6f, 0, true},
-                                 {39.5f, 0, false}, {39.6f, -1, true}};
+    const Case inFahrenheit[] = {{103.2f, 1, true},
+                                 {103.1f, 1, false},
+                                 {39.6f, 0, true},
+                                 {39.5f, 0, false},
+                                 {39.6f, -1, true}};
     for (const Case& c : inFahrenheit) {
         SCOPED_TRACE(testing::Message() << c.temperature << " unit " << c.unit << " (°F set)");
         TagData tag = tagAt(1, {17, 8, 0}, 2);
@@ -900,7 +903,6 @@ TEST_F(SessionsPage, EndShowExportRenameAndDeleteFromTheirRows) {
 class LogToolsPage : public LogTools {
   protected:
     void TearDown() override {
-        scanner().temperatureUnit = 0;
         BLEReceiver::getInstance()->getScanner(kUuid)->temperatureUnit = unitBefore;
         LogTools::TearDown();
     }
@@ -955,6 +957,11 @@ TEST_F(LogToolsPage, TheThresholdStepsInTheConnectedScannersUnit) {
         BLEReceiver::getInstance()->getScanner(kUuid)->temperatureUnit = c.unit;
         LogToolsLayer* page = open();
         ASSERT_NE(page, nullptr);
+        // The threshold is the last row: scrolled up into view.
+        auto* rows = dynamic_cast<engine::ScrollView*>(child(page, "ScrollView_1"));
+        ASSERT_NE(rows, nullptr);
+        rows->scrollBy(2000);
+        tick(0);
         ASSERT_TRUE(click(child(page, "ScrollView_1/Fever_Threshold/Step_Up/Btn")));
         EXPECT_EQ(label(page, "ScrollView_1/Fever_Threshold/Text_FeverValue"), c.afterUp);
         EXPECT_EQ(LogToolsSettings::load().feverTenthsC, c.tenthsC);

@@ -46,14 +46,13 @@ void LogToolsSettings::stepFever(int direction, int unit) {
     const int in = unit == 1 ? 1 : 0;
     const int lowest = in == 1 ? kLowestFeverTenthsF : kLowestFeverTenthsC;
     const int highest = in == 1 ? kHighestFeverTenthsF : kHighestFeverTenthsC;
-    const int next =
-        std::clamp(fever::tenthsIn(feverThreshold(), in) + (direction < 0 ? -1 : 1), lowest,
-                   highest);
+    const int next = std::clamp(fever::tenthsIn(feverThreshold(), in) + (direction < 0 ? -1 : 1),
+                                lowest, highest);
     feverUnit = in;
     if (in == 1) {
         feverTenthsF = next;
-        feverTenthsC = std::clamp(fever::tenthsIn({next, 1}, 0), kLowestFeverTenthsC,
-                                  kHighestFeverTenthsC);
+        feverTenthsC =
+            std::clamp(fever::tenthsIn({next, 1}, 0), kLowestFeverTenthsC, kHighestFeverTenthsC);
     } else {
         feverTenthsC = next;
         feverTenthsF = fever::tenthsIn({next, 0}, 1);
@@ -92,8 +91,8 @@ int tenthsIn(LogToolsSettings::FeverThreshold threshold, int unit) {
         return threshold.tenths;
     }
     const double tenths = threshold.tenths;
-    return static_cast<int>(std::lround(to == 1 ? tenths * 9.0 / 5.0 + 320.0
-                                                : (tenths - 320.0) * 5.0 / 9.0));
+    return static_cast<int>(
+        std::lround(to == 1 ? tenths * 9.0 / 5.0 + 320.0 : (tenths - 320.0) * 5.0 / 9.0));
 }
 
 bool isFever(const TagData& tag, LogToolsSettings::FeverThreshold threshold) {

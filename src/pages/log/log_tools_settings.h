@@ -39,8 +39,7 @@ struct LogToolsSettings {
         int unit = 0;
     };
     FeverThreshold feverThreshold() const {
-        return feverUnit == 1 ? FeverThreshold{feverTenthsF, 1}
-                              : FeverThreshold{feverTenthsC, 0};
+        return feverUnit == 1 ? FeverThreshold{feverTenthsF, 1} : FeverThreshold{feverTenthsC, 0};
     }
     // One tenth of a degree up (+1) or down (-1) in `unit` (the scanner's;
     // -1, not known, is Celsius), from the threshold as that unit shows it,

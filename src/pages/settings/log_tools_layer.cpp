@@ -10,8 +10,8 @@
 #include "pages/log/log_field_tools.h"
 #include "pages/log/log_layer.h"
 #include "pages/reader/reader_page_helpers.h"
-#include "protocol/ble_receiver.h"
 #include "pages/result_dialogs.h"
+#include "protocol/ble_receiver.h"
 #include "views/my_scroll_view.h"
 #include "views/row_items.h"
 
