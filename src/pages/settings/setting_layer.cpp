@@ -1,5 +1,7 @@
 #include "pages/settings/setting_layer.h"
 
+#include <string_view>
+
 #include "app/layout_root.h"
 #include "app/scene_control.h"
 #include "engine/widgets/scroll_view.h"
@@ -68,8 +70,9 @@ void SettingLayer::initCsbNode() {
         if (row == nullptr) {
             continue;
         }
+        // An arrow promises another page: none on the entry that leads nowhere.
         if (engine::Node* arrow = row->getChildByName("BoardA_1")) {
-            arrow->setVisible(true);
+            arrow->setVisible(std::string_view(entry.name) != "WebLink");
         }
         row->setBtnBack(entry.action);
     }
