@@ -467,11 +467,6 @@ std::vector<Step> steps() {
              return t.tab("Btn_Settings") && t.click("Sessions") && (t.wait(0.3f), true) &&
                     t.click("Btn_EndSession") && (t.wait(0.3f), t.expect("Act_Rename"));
          }},
-        {"list-check-session",
-         [](TourDriver& t) {
-             return t.tab("Btn_Settings") && t.click("ListCheck") && (t.wait(0.3f), true) &&
-                    t.click("Btn_RangeSession") && (t.wait(0.3f), t.expect("Btn_Session"));
-         }},
         {"scanners-disconnected-toast",
          [](TourDriver& t) {
              // Disconnected on purpose: a short notice, no warning.
@@ -534,6 +529,12 @@ std::vector<Step> steps() {
              if (!none)
                  t.fail("a scanner row is still shown");
              return none;
+         }},
+        {"list-check-session",
+         [](TourDriver& t) {
+             // The sessions the tour made, checked against its herd list.
+             return t.tab("Btn_Settings") && t.click("ListCheck") && (t.wait(0.3f), true) &&
+                    t.click("Btn_RangeSession") && (t.wait(0.3f), t.expect("Btn_Session"));
          }},
     };
 }
