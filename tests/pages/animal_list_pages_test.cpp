@@ -287,4 +287,33 @@ TEST_F(AnimalListPages, TheSessionRangeCountsTheReadsOfThePickedSession) {
     ASSERT_TRUE(engine::SettingsStore::getInstance()->deleteValueForKey(session_store::kKey));
 }
 
+// From the log's search bar to the check page: the chip is there only while
+// a list is loaded, and the search field makes room for it.
+TEST_F(AnimalListPages, TheSearchBarLeadsToTheCheckWhileAListIsLoaded) {
+    LOGLayer* log = LOGLayer::getInstance();
+    ASSERT_TRUE(click(child(log, "TOP/Btn_search")));
+    engine::Node* chip = child(log, "FilterBar/Chip_ListCheck");
+    engine::Node* field = child(log, "FilterBar/SearchFieldSlot/SearchField");
+    ASSERT_NE(chip, nullptr);
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(chip->isVisible());
+    const float fullWidth = field->getContentSize().width;
+
+    ASSERT_TRUE(importHerd());
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_LT(field->getContentSize().width, fullWidth);
+    ASSERT_TRUE(click(chip));
+    run(0.1f);
+    auto* page = dynamic_cast<ListCheckLayer*>(SceneControl::getInstance()->getCurrectLayer());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->listName(), "Herd North");
+    ASSERT_TRUE(click(page->getChildByName("Btn_EndCheck")));
+    run(0.1f);
+
+    ASSERT_TRUE(AnimalLists::getInstance()->removeList("Herd North"));
+    EXPECT_FALSE(chip->isVisible());
+    EXPECT_EQ(field->getContentSize().width, fullWidth);
+    ASSERT_TRUE(click(child(log, "TOP/Btn_search")));
+}
+
 }  // namespace
