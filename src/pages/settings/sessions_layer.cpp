@@ -34,9 +34,10 @@ constexpr float kListMargin = 10.0f;
 constexpr float kStartFieldWidth = 304.0f;
 constexpr float kStartFieldHeight = 96.0f;
 
+// Outlined: on the white rows a filled field would not look like one.
 engine::EditBox* newNameField(const engine::Size& size) {
     auto* background = engine::ImageView::create();
-    background->setImage("images/btn_fill.png");
+    background->setImage("images/btn_outline.png");
     background->setNineSlice(true);
     background->setCapInsets({20, 20, 20, 20});
     engine::EditBox* field = engine::EditBox::create(size, background);
