@@ -155,8 +155,8 @@ class LOGLayer : public RFLayer {
     engine::Node* unreadableNotice = nullptr;
     bool storedLogUnreadable = false;
     bool loadingOlder = false;
-    // The rows below the newest ones, read so far, and how many there are.
-    std::vector<TagItem> olderRows;
+    // How many rows there are below the newest ones; the list holds those
+    // read so far until all are in.
     std::size_t olderCount = 0;
     // The newest rows, for the field tools once the older ones are in.
     std::vector<TagData> newestTags;
