@@ -121,6 +121,18 @@ void LOGLayer::listenForLiveTags() {
 }
 
 void LOGLayer::initDataFromFile() {
+    engine::SettingsStore* store = engine::SettingsStore::getInstance();
+    const std::size_t recoveries = store->recoveryCount();
+    loadStoredRows();
+    // The read met damage and the store rebuilt its file: the rebuilt log
+    // is the one to show.
+    if (storedLogUnreadable && store->recoveryCount() != recoveries) {
+        storedLogUnreadable = false;
+        loadStoredRows();
+    }
+}
+
+void LOGLayer::loadStoredRows() {
     const std::size_t count = stored_log::storedCount();
     if (count > kLoadWholeUpTo && startLoadingNewestFirst(count)) {
         return;
