@@ -42,7 +42,7 @@ engine::EditBox* newNameField(const engine::Size& size) {
     background->setCapInsets({20, 20, 20, 20});
     engine::EditBox* field = engine::EditBox::create(size, background);
     if (field != nullptr) {
-        field->setFontSize(30);
+        field->setFontSize(28);
         field->setFontColor({51, 51, 51, 255});
         field->setMaxLength(static_cast<int>(session_store::kMaxNameBytes));
         field->setReturnType(engine::EditBox::ReturnType::Done);
