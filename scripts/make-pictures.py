@@ -25,12 +25,16 @@ NAVY = (16, 36, 56)  # header and tab bar
 PAGE = (244, 246, 248)  # content area
 INK = (51, 51, 51)  # text and marks on light ground
 GREY = (112, 120, 128)  # icons on light ground (4.5 : 1 on white)
-LINE = (206, 212, 218)  # borders of fields and cards
+LINE = (206, 212, 218)  # borders of cards (decoration, not a control's edge)
 EMPTY = (128, 136, 144)  # empty box, off switch: 3 : 1 on white
 TAB_IDLE = (116, 182, 228)  # tab label colour when not selected
 ACCENT = (20, 112, 204)  # primary buttons (white text 5 : 1)
 ACCENT_DOWN = (14, 86, 160)
-DISABLED = (178, 186, 194)
+# A disabled button: grey, weaker than the accent (white text 3.6 : 1
+# against 5 : 1) but its edge still 3.6 : 1 on white.
+DISABLED = (128, 136, 144)
+# The edge of an entry field: 3.6 : 1 on white, 3.3 : 1 on the page.
+FIELD_EDGE = (128, 136, 144)
 LIGHT_BTN = (228, 232, 236)
 LIGHT_BTN_DOWN = (204, 210, 216)
 OK_GREEN = (30, 150, 70)
@@ -498,7 +502,7 @@ def solid(size, color, alpha=255):
 
 PNGS = [
     # path under resources/, picture
-    ("button.png", rounded_panel(64, 14, WHITE, LINE, 2)),
+    ("button.png", rounded_panel(64, 14, WHITE, FIELD_EDGE, 2)),
     ("images/card.png", rounded_panel(80, 24, WHITE)),
     ("images/row_card.png", rounded_panel(64, 16, WHITE, (226, 230, 234), 2)),
     ("images/btn_fill.png", rounded_panel(64, 16, WHITE)),

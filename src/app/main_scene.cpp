@@ -133,6 +133,9 @@ void MainScene::reset() {
     for (engine::Node* dialog : dialogs) {
         dialog->removeFromParent();
     }
+    // A dialog raised by the page itself (the delete confirmation) would keep
+    // the tab bar refusing the switch back to the log.
+    modal_cover::removeModals(currentLayer);
     isWaiting = false;
     btnClick(tabButtons[1]);
 }

@@ -1,5 +1,7 @@
 #include "app/modal_cover.h"
 
+#include <vector>
+
 #include "engine/node.h"
 #include "engine/widgets/image_view.h"
 #include "views/delete_warnning.h"
@@ -13,10 +15,14 @@ namespace {
 // Above the tab buttons and their labels.
 constexpr int kCoverZOrder = 100;
 
+bool isDialog(const engine::Node* node) {
+    return dynamic_cast<const WarnningView*>(node) != nullptr ||
+           dynamic_cast<const DeleteWarnning*>(node) != nullptr ||
+           dynamic_cast<const Loading*>(node) != nullptr;
+}
+
 bool isModal(const engine::Node* node) {
-    return node->isVisible() && (dynamic_cast<const WarnningView*>(node) != nullptr ||
-                                 dynamic_cast<const DeleteWarnning*>(node) != nullptr ||
-                                 dynamic_cast<const Loading*>(node) != nullptr);
+    return node->isVisible() && isDialog(node);
 }
 
 bool hasModalChild(const engine::Node* parent) {
@@ -35,6 +41,21 @@ bool hasModalChild(const engine::Node* parent) {
 
 bool isModalShown(const engine::Node* scene, const engine::Node* topPage) {
     return hasModalChild(scene) || hasModalChild(topPage);
+}
+
+void removeModals(engine::Node* parent) {
+    if (parent == nullptr) {
+        return;
+    }
+    std::vector<engine::Node*> dialogs;
+    for (engine::Node* child : parent->getChildren()) {
+        if (isDialog(child)) {
+            dialogs.push_back(child);
+        }
+    }
+    for (engine::Node* dialog : dialogs) {
+        dialog->removeFromParent();
+    }
 }
 
 engine::ImageView* addCover(engine::Node* tabBar) {

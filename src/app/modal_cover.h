@@ -17,6 +17,9 @@ inline constexpr const char* kCoverName = "ModalCover";
 // shown on `scene` or on its top page.
 bool isModalShown(const engine::Node* scene, const engine::Node* topPage);
 
+// Takes every dialog and busy indicator off `parent` (shown or not).
+void removeModals(engine::Node* parent);
+
 // The cover for `tabBar` (a child of it, hidden); null without a tab bar.
 engine::ImageView* addCover(engine::Node* tabBar);
 

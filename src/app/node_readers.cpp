@@ -2,6 +2,7 @@
 
 #include "app/main_scene.h"
 #include "engine/layout/layout_loader.h"
+#include "pages/lists/animal_lists_layer.h"
 #include "pages/lists/list_check_layer.h"
 #include "pages/log/log_layer.h"
 #include "pages/memory/memory_scene.h"
@@ -51,6 +52,7 @@ void registerAppNodeReaders() {
         {"LogToolsLayer", LogToolsLayer::CsbReader::getInstance()},
         {"SessionsLayer", SessionsLayer::CsbReader::getInstance()},
         {"ListCheckLayer", ListCheckLayer::CsbReader::getInstance()},
+        {"AnimalListsLayer", AnimalListsLayer::CsbReader::getInstance()},
         {"WarnningView", WarnningView::CsbReader::getInstance()},
         {"DeleteWarnning", DeleteWarnning::CsbReader::getInstance()},
         {"ReaderInfos", ReaderInfos::CsbReader::getInstance()},

@@ -121,6 +121,7 @@ void TouchDispatcher::touchMoved(int id, const Vec2& location) {
 }
 
 void TouchDispatcher::touchEnded(int id, const Vec2& location) {
+    lastTouchEnd_ = location;
     deliver(id, &location, true, false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "engine/ref.h"
@@ -90,6 +91,9 @@ class TouchDispatcher {
     // that widget clicked.
     void tapAt(const Vec2& location);
     bool clickWidget(Widget* widget);
+    // Where the last touch lifted (a tap's place), so feedback can keep
+    // clear of the control it came from; none before the first.
+    const std::optional<Vec2>& getLastTouchEnd() const { return lastTouchEnd_; }
 
   private:
     TouchDispatcher() = default;
@@ -99,6 +103,7 @@ class TouchDispatcher {
     };
     std::map<int, ActiveTouch> touches_;
     int nextHelperId_ = 1 << 20;
+    std::optional<Vec2> lastTouchEnd_;
 
     static bool deliverable(const TouchListener* listener);
     void deliver(int id, const Vec2* location, bool ended, bool cancelled);

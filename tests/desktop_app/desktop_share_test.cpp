@@ -38,6 +38,9 @@ class Share : public ::testing::Test {
                 [this](const std::string& path) {
                     opened.push_back(path);
                     return true;
+                },
+                [this](const std::string& name, const std::string& folder, bool saved) {
+                    notices.push_back((saved ? "saved " : "not saved ") + name + " in " + folder);
                 }};
     }
     fs::path exportFile(const std::string& name, const std::string& text) {
@@ -50,6 +53,8 @@ class Share : public ::testing::Test {
     fs::path downloads;
     std::vector<std::string> told;
     std::vector<std::string> opened;
+    // What the window's notice is told.
+    std::vector<std::string> notices;
 };
 
 TEST_F(Share, TheAppsShareCopiesIntoTheDownloadFolderAndSaysWhere) {
@@ -63,6 +68,7 @@ TEST_F(Share, TheAppsShareCopiesIntoTheDownloadFolderAndSaysWhere) {
     EXPECT_NE(told[0].find(copy.string()), std::string::npos) << told[0];
     EXPECT_TRUE(fs::exists(file)) << "the app's own file stays";
     EXPECT_TRUE(opened.empty()) << "opened only when asked";
+    EXPECT_EQ(notices, std::vector<std::string>{"saved RFIDLOG.csv in " + downloads.string()});
 }
 
 TEST_F(Share, NeverOverAFileAlreadyThere) {
@@ -79,6 +85,9 @@ TEST_F(Share, NeverOverAFileAlreadyThere) {
     EXPECT_EQ(contentOf(downloads / "RFIDMemory (4).csv"), "new rows");
     EXPECT_EQ(opened, (std::vector<std::string>{(downloads / "RFIDMemory (3).csv").string(),
                                                 (downloads / "RFIDMemory (4).csv").string()}));
+    // The notice names the copy as it is called in the folder.
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1], "saved RFIDMemory (4).csv in " + downloads.string());
 }
 
 TEST_F(Share, NothingToCopyIsSaidAndNothingIsWritten) {
@@ -99,12 +108,15 @@ TEST_F(Share, NothingToCopyIsSaidAndNothingIsWritten) {
         EXPECT_EQ(share.share(c.path), "");
         ASSERT_EQ(told.size(), 1u);
         EXPECT_NE(told[0].find(c.toldHas), std::string::npos) << told[0];
+        // Never a notice that says it was saved.
+        ASSERT_FALSE(notices.empty());
+        EXPECT_EQ(notices.back().rfind("not saved ", 0), 0u) << notices.back();
     }
     EXPECT_FALSE(fs::exists(downloads) && !fs::is_empty(downloads));
     EXPECT_TRUE(opened.empty());
 
     desktop::DesktopShare nowhere(
-        {"", false, [this](const std::string& l) { told.push_back(l); }, {}});
+        {"", false, [this](const std::string& l) { told.push_back(l); }, {}, {}});
     told.clear();
     EXPECT_EQ(nowhere.share(exportFile("RFIDLOG.csv", "x").string()), "");
     ASSERT_EQ(told.size(), 1u);

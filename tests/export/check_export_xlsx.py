@@ -18,6 +18,18 @@ FIRST = [
     ["FDX-B", 17, "985123456789", WHEN, 113.9345678, -22.5, None, 101.3, "A-7", None],
     ["FDX-A", None, "0A1B2C3D4E", "2024/13/40 00:00:00", 0, 0, None, None, None, None],
 ]
+LOG_HEADER = HEADER[:8] + ["Visual ID", "Name", "List", "Group", "Notes", "Pen"]
+
+
+def log_row(number, hour, minute, lists):
+    when = datetime.datetime(2024, 3, 5, hour, minute, 6)
+    return ["FDX-B", None, number, when, 113.9345678, -22.5, None, None] + lists
+
+
+NORTH = log_row("000000001001", 8, 7, ["0042", "Bella", "Herd North", "North", "lame left", None])
+SOUTH = log_row("000000002001", 8, 30, ["S-1", None, "Herd South", "South", None, "7"])
+STRANGER = log_row("000000000777", 10, 15, [None] * 6)
+LATER = log_row("000000001001", 12, 0, NORTH[8:])
 SECOND = [["FDX-B", None, "000985123456", WHEN, 113.9345678, -22.5, None, None, "0042", "Bella"]]
 
 
@@ -70,6 +82,15 @@ def main():
                 failures.append(f"date cell format {date_cell.number_format!r}")
         plain = openpyxl.load_workbook(os.path.join(out, "plain.xlsx"))
         check_sheet("plain", plain.worksheets[0], [r[:8] for r in SECOND], HEADER[:8], failures)
+        # The log: every read first, then a sheet per session with reads.
+        log = openpyxl.load_workbook(os.path.join(out, "log.xlsx"))
+        if log.sheetnames != ["All reads", "Morning", "Pen 3"]:
+            failures.append(f"log sheet names {log.sheetnames!r}")
+        else:
+            check_sheet("all reads", log["All reads"], [NORTH, SOUTH, STRANGER, LATER],
+                        LOG_HEADER, failures)
+            check_sheet("Morning", log["Morning"], [NORTH, SOUTH], LOG_HEADER, failures)
+            check_sheet("Pen 3", log["Pen 3"], [STRANGER], LOG_HEADER, failures)
         leftovers = [f for f in os.listdir(out) if not f.endswith(".xlsx")]
         if leftovers:
             failures.append(f"files left beside the exports: {leftovers!r}")

@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/local_time.h"
 #include "engine/settings_store.h"
+#include "pages/lists/list_store.h"
+
+#include <sqlite3.h>
 #include "text/support/scratch_dir.h"
 
 namespace {
@@ -126,6 +130,37 @@ TEST_F(Lists, StoredRowsThatDoNotReadBackWholeAreLeftOut) {
     EXPECT_TRUE(back.rowsFromBytes(bytes));
     EXPECT_FALSE(back.rowsFromBytes(bytes.substr(0, bytes.size() - 1)));
     EXPECT_FALSE(back.rowsFromBytes(bytes + bytes));  // the same tag twice
+}
+
+// A settings file whose list table is from before the import time was
+// kept: its lists read back with none, and new imports keep theirs.
+TEST_F(Lists, ATableFromBeforeTheImportTimeGetsItsColumn) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE animal_lists(name TEXT PRIMARY KEY NOT NULL,"
+                               " columns INTEGER NOT NULL, headers BLOB NOT NULL,"
+                               " visual_column INTEGER NOT NULL, name_column INTEGER NOT NULL,"
+                               " animals INTEGER NOT NULL, rows BLOB NOT NULL)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    engine::setLocalTimeSource([] { return engine::LocalTime{2024, 5, 17, 14, 0, 0}; });
+    {
+        AnimalLists lists(database());
+        EXPECT_TRUE(lists.importBytes("EID,VID\n982000123456789,0042\n", "Herd").ok());
+    }
+    engine::setLocalTimeSource(nullptr);
+    AnimalLists reopened(database());
+    ASSERT_EQ(reopened.lists().size(), 1u);
+    // 2024-05-17 14:00 in seconds from 2000-01-01.
+    EXPECT_EQ(reopened.lists()[0].importedAt(), std::int64_t{8903} * 86400 + 14 * 3600);
+    // Removal, one transaction, leaves nothing of it.
+    EXPECT_TRUE(reopened.removeList("Herd"));
+    AnimalLists after(database());
+    EXPECT_TRUE(after.lists().empty());
 }
 
 }  // namespace

@@ -10,10 +10,14 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/text.h"
 #include "pages/lists/animal_lists.h"
+#include "pages/lists/animal_lists_layer.h"
+#include "pages/lists/import_report.h"
 #include "pages/lists/list_check_layer.h"
 #include "pages/log/log_filter.h"
 #include "pages/log/log_layer.h"
+#include "pages/settings/setting_layer.h"
 #include "pages/support/page_fixture.h"
+#include "views/items_node.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
 
@@ -151,6 +155,82 @@ TEST_F(AnimalListPages, TheLogSearchFindsAnimalsByTheirVisualId) {
     EXPECT_TRUE(matchesFilter(clara, filter, {}));
     filter.digits = searchDigits("0045");
     EXPECT_FALSE(matchesFilter(clara, filter, {}));
+}
+
+// The lists page, opened from Settings: a list goes only once the red
+// button of the question says so, from the store and from the rows that
+// showed its visual IDs.
+TEST_F(AnimalListPages, TheListsPageRemovesAListOnlyWhenConfirmed) {
+    ASSERT_TRUE(importHerd());
+    ASSERT_TRUE(AnimalLists::getInstance()
+                    ->importBytes("EID,Group\n982000000009001,South\n", "Herd South")
+                    .ok());
+    AnimalLists::getInstance()->setMarkedList("Herd North");
+    readLive(record(1, 0, 1001));
+    run(0.2f);
+    ASSERT_EQ(visualOnLogRow("000000001001"), "0042 · Bella");
+
+    auto* entry = SettingLayer::getInstance()
+                      ->getChildByName("ScrollView_1")
+                      ->childNamed<ItemsNode>("AnimalLists");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->getBtnBack());
+    entry->getBtnBack()(entry);
+    run(0.1f);
+    auto* page = dynamic_cast<AnimalListsLayer*>(SceneControl::getInstance()->getCurrectLayer());
+    ASSERT_NE(page, nullptr);
+    engine::Node* rows = page->getChildByName("ScrollView_1");
+    auto label = [&](const char* list, const char* name) {
+        engine::Node* row = rows->getChildByName(list);
+        auto* text = row != nullptr ? row->childNamed<engine::Text>(name) : nullptr;
+        return text != nullptr ? text->getString() : std::string("<none>");
+    };
+    EXPECT_EQ(label("List_Herd North", "Text_ListDetail"),
+              import_report::fill(text("Lists_Animals"), {"4"}) + " · " +
+                  import_report::fill(text("Lists_ImportedAt"), {"2024-05-17 14:00"}));
+    EXPECT_EQ(label("List_Herd North", "Text_ListColumns"),
+              import_report::fill(text("Lists_Columns"), {"Visual ID, Name"}));
+    EXPECT_EQ(label("List_Herd South", "Text_ListDetail").substr(0, 8),
+              text("Lists_OneAnimal").substr(0, 8));
+
+    auto removeButton = [&] {
+        engine::Node* row = rows->getChildByName("List_Herd North");
+        engine::Node* action = row != nullptr ? row->getChildByName("Act_Remove") : nullptr;
+        return action != nullptr ? action->getChildByName("Btn") : nullptr;
+    };
+    // Cancel keeps everything.
+    ASSERT_TRUE(click(removeButton()));
+    ASSERT_NE(openMessage(), nullptr);
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_Cancel")));
+    EXPECT_EQ(openMessage(), nullptr);
+    EXPECT_NE(AnimalLists::getInstance()->findList("Herd North"), nullptr);
+    EXPECT_NE(rows->getChildByName("List_Herd North"), nullptr);
+
+    // The red button removes it: from the store, the page, the log's rows
+    // and the check that ran against it.
+    ASSERT_TRUE(click(removeButton()));
+    ASSERT_NE(openMessage(), nullptr);
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_Delete")));
+    run(0.1f);
+    EXPECT_EQ(AnimalLists::getInstance()->findList("Herd North"), nullptr);
+    AnimalLists reread(AnimalLists::getInstance()->databasePath());
+    ASSERT_EQ(reread.lists().size(), 1u);
+    EXPECT_EQ(reread.lists()[0].name(), "Herd South");
+    EXPECT_EQ(rows->getChildByName("List_Herd North"), nullptr);
+    EXPECT_NE(rows->getChildByName("List_Herd South"), nullptr);
+    EXPECT_EQ(visualOnLogRow("000000001001"), "");
+    // The check ended with its list: a list imported again under the same
+    // name is not checked until the user says so.
+    ASSERT_TRUE(importHerd());
+    EXPECT_EQ(AnimalLists::getInstance()->markedList(), nullptr);
+    ASSERT_TRUE(AnimalLists::getInstance()->removeList("Herd North"));
+
+    // The last one gone, the page says how to get one.
+    ASSERT_TRUE(AnimalLists::getInstance()->removeList("Herd South"));
+    auto* empty = page->childNamed<engine::Text>("Text_Empty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getString(), text("Lists_Empty"));
+    SceneControl::getInstance()->jumpBack();
 }
 
 }  // namespace

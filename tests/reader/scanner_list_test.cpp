@@ -410,6 +410,31 @@ TEST_F(ScannerList, BackInTheForegroundAConnectedScannerStaysAloneAndTheScanStop
     EXPECT_FALSE(radio->isScanning());
 }
 
+// The foreground's scan window ends at once when the connected scanner is
+// reported again; a link lost after that must still open a new window, or
+// the scanner is never connected again.
+TEST_F(ScannerList, ALinkLostAfterTheForegroundIsConnectedAgain) {
+    sim::SimulatedScanner& scanner = addScanner("U-1", "One");
+    refresh();
+    ASSERT_TRUE(click(rows()[0]->connectBtn));
+    run(0.5f);
+    ASSERT_TRUE(page->isConnected);
+    // Away on the log while it happens, as a user mostly is.
+    selectTab("Btn_LOG");
+    app().onEnterBackground();
+    app().onEnterForeground();
+    run(0.5f);
+    ASSERT_TRUE(page->isConnected);
+
+    const int scans = radio->startScanCalls();
+    scanner.dropLink();
+    run(0.5f);
+    EXPECT_GT(radio->startScanCalls(), scans) << "a new scan window";
+    run(1.0f);
+    EXPECT_TRUE(page->isConnected);
+    EXPECT_TRUE(scanner.isConnected());
+}
+
 TEST_F(ScannerList, ALinkLostInTheBackgroundIsShownLostBackInTheForeground) {
     sim::SimulatedScanner& scanner = addScanner("U-1", "One");
     refresh();

@@ -2,6 +2,8 @@
 // in the running app.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -79,10 +81,12 @@ class SettingsPages : public AppTest {
     }
 };
 
-TEST_F(SettingsPages, EveryEntryShowsItsArrow) {
-    for (const char* name : {"Language", "FAQ", "WebLink", "scannerSetting"}) {
+TEST_F(SettingsPages, EveryEntryThatOpensAPageShowsItsArrow) {
+    for (const char* name : {"Language", "FAQ", "scannerSetting"}) {
         EXPECT_TRUE(entry(name)->getChildByName("BoardA_1")->isVisible()) << name;
     }
+    // It leads nowhere, so it promises nothing.
+    EXPECT_FALSE(entry("WebLink")->getChildByName("BoardA_1")->isVisible());
 }
 
 TEST_F(SettingsPages, TheLanguagePageMarksTheStoredLanguageAndStoresItAgain) {
@@ -181,6 +185,40 @@ TEST_F(SettingsPages, TheFaqShowsEveryQuestionAndAnswerInEachLanguage) {
         }
         ASSERT_TRUE(click(page->getChildByName("Top")->getChildByName("Btn_Back")));
         ASSERT_EQ(currentPage(), SettingLayer::getInstance());
+    }
+}
+
+// Each text as high as its lines, one under the other with the layout's
+// gaps: no hole under a short answer, no answer running into the next.
+TEST_F(SettingsPages, FaqAnswersAreAsHighAsTheirTextInEachLanguage) {
+    for (int language = 1; language <= 5; ++language) {
+        SCOPED_TRACE(language);
+        LanguageCsvReader::setLanguageType(static_cast<ZetLanguageType>(language));
+        clickEntry("FAQ");
+        auto* page = dynamic_cast<FAQLayer*>(currentPage());
+        ASSERT_NE(page, nullptr);
+        auto* list = page->childNamed<engine::ScrollView>("ScrollView_1");
+        ASSERT_NE(list, nullptr);
+        float lowest = list->getInnerContainerSize().height;
+        float previousBottom = lowest;
+        for (engine::Node* entry : list->getChildren()) {
+            const float top = entry->getPositionY() +
+                              (1.0f - entry->getAnchorPoint().y) * entry->getContentSize().height;
+            const float bottom = top - entry->getContentSize().height;
+            EXPECT_GE(previousBottom - top, 0.0f) << entry->getName() << " overlaps";
+            EXPECT_LE(previousBottom - top, 32.0f) << entry->getName() << " leaves a hole";
+            if (auto* label = dynamic_cast<engine::Text*>(entry)) {
+                const engine::TextLayout& lines = label->getTextLayout();
+                EXPECT_NEAR(entry->getContentSize().height,
+                            lines.lineHeight * static_cast<float>(lines.lines.size()), 1.0f)
+                    << entry->getName();
+            }
+            previousBottom = bottom;
+            lowest = std::min(lowest, bottom);
+        }
+        // The content (longer than the window) ends the bottom margin under the last answer.
+        EXPECT_NEAR(lowest, FAQLayer::kBottomMargin, 1.0f);
+        ASSERT_TRUE(click(page->getChildByName("Top")->getChildByName("Btn_Back")));
     }
 }
 

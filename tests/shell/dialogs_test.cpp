@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "app/main_scene.h"
 #include "app/scene_control.h"
+#include "engine/director.h"
 #include "engine/layout/layout_loader.h"
 #include "engine/touch.h"
 #include "engine/widgets/button.h"
@@ -295,6 +298,43 @@ TEST_F(Dialogs, BusyIndicatorLoopsItsAnimationAndNamesItself) {
     EXPECT_TRUE(armature->getAnimationPlayer()->isPlaying());
     EXPECT_TRUE(armature->getAnimationPlayer()->isLooping());
     EXPECT_EQ(armature->getAnimationPlayer()->getCurrentAnimationName(), "Animation1");
+}
+
+// Feedback never sits on the control it came from: shown at the window's
+// centre, the busy chip moves off a tap there, and stays for one elsewhere.
+TEST_F(Dialogs, TheBusyIndicatorKeepsClearOfTheControlJustTapped) {
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    const engine::Vec2 centre{window.width / 2, window.height / 2};
+    const struct {
+        engine::Vec2 tap;
+        bool moves;
+    } cases[] = {
+        {centre, true},
+        {{centre.x, centre.y + 100}, true},
+        {{centre.x, 140}, true},  // low: it goes over the tapped place
+        {{centre.x, window.height - 60}, false},
+        {{40, centre.y}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.tap.x << ", " << c.tap.y);
+        engine::TouchDispatcher::getInstance()->tapAt(c.tap);
+        auto* loading = dynamic_cast<Loading*>(
+            engine::LayoutLoader::getInstance()->createNode(Loading::kLayoutFile));
+        ASSERT_NE(loading, nullptr);
+        loading->initCsbNode();
+        view_helpers::placeAtWindowCentre(loading);
+        mainScene()->addChild(loading, MainScene::kDialogZOrder);
+        const engine::Vec2 at = loading->getPosition();
+        if (c.moves) {
+            EXPECT_GE(std::fabs(at.y - c.tap.y), Loading::kChipHalfHeight + Loading::kClearance);
+            EXPECT_GE(at.y - Loading::kChipHalfHeight, Loading::kLowest);
+            EXPECT_LE(at.y + Loading::kChipHalfHeight, window.height);
+        } else {
+            EXPECT_EQ(at.y, centre.y);
+        }
+        EXPECT_EQ(at.x, centre.x);
+        loading->removeFromParent();
+    }
 }
 
 TEST_F(Dialogs, NothingBelowADialogOrTheBusyIndicatorIsTouched) {

@@ -1,6 +1,7 @@
 #include "desktop/app/desktop_session.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/app_delegate.h"
 #include "desktop/app/bluez_side.h"
@@ -17,11 +18,31 @@
 #include "pages/lists/list_entry.h"
 #include "pages/log/stored_log.h"
 #include "sim/scanner_state.h"
+#include "text/fill_text.h"
 #include "text/language_csv_reader.h"
+#include "views/toast.h"
 
 namespace desktop {
 
 namespace {
+
+// "~/Downloads" rather than "/home/ann/Downloads": what a user recognises.
+std::string shortFolder(const std::string& folder) {
+    const char* home = std::getenv("HOME");
+    const std::string prefix = home != nullptr ? home : "";
+    if (!prefix.empty() && folder.compare(0, prefix.size(), prefix) == 0 &&
+        (folder.size() == prefix.size() || folder[prefix.size()] == '/'))
+        return "~" + folder.substr(prefix.size());
+    return folder;
+}
+
+// The desktop's stand-in for the share sheet leaves no trace in the window:
+// a short notice says where the file went.
+void showShareNotice(const std::string& name, const std::string& folder, bool saved) {
+    const std::string pattern = LanguageCsvReader::getInstance()->getLanguageTextByID(
+        saved ? "Toast_ExportSaved" : "Toast_ExportNotSaved");
+    Toast::show(fillText(pattern, {name, shortFolder(folder)}));
+}
 
 // Above everything the app shows.
 constexpr int kOverlayZOrder = 1000;
@@ -97,7 +118,8 @@ bool DesktopSession::start() {
         settings_.shareDirectory.empty() ? downloadDirectory() : settings_.shareDirectory,
         options.openShared,
         settings_.tell,
-        {}});
+        {},
+        showShareNotice});
 
     engine::Director::getInstance()->setFrameSize(settings_.framePixels);
     // As the phone does when it loads the native library.

@@ -51,6 +51,11 @@ void DesktopShare::tell(const std::string& line) const {
     }
 }
 
+void DesktopShare::report(const std::string& name, bool saved) const {
+    if (settings_.done)
+        settings_.done(name, settings_.directory, saved);
+}
+
 std::string DesktopShare::share(const std::string& path) {
     ++shares_;
     std::error_code error;
@@ -58,10 +63,12 @@ std::string DesktopShare::share(const std::string& path) {
     const fs::path name = source.filename();
     if (name.empty() || name == "." || name == ".." || !fs::is_regular_file(source, error)) {
         tell("Share: there is no file at " + path);
+        report(name.empty() ? path : name.string(), false);
         return {};
     }
     if (settings_.directory.empty()) {
         tell("Share: no download folder (HOME is not set); the file stays at " + path);
+        report(name.string(), false);
         return {};
     }
     const fs::path dir(settings_.directory);
@@ -74,9 +81,11 @@ std::string DesktopShare::share(const std::string& path) {
         if (!fs::copy_file(source, target, fs::copy_options::none, error)) {
             tell("Share: could not copy " + path + " to " + target.string() + ": " +
                  error.message());
+            report(name.string(), false);
             return {};
         }
         tell("Shared " + name.string() + ": saved as " + target.string());
+        report(target.filename().string(), true);
         if (settings_.open) {
             const bool opened =
                 settings_.opener ? settings_.opener(target.string()) : openFile(target.string());
@@ -86,6 +95,7 @@ std::string DesktopShare::share(const std::string& path) {
         return target.string();
     }
     tell("Share: " + dir.string() + " already holds too many copies of " + name.string());
+    report(name.string(), false);
     return {};
 }
 

@@ -20,6 +20,9 @@ class DesktopShare {
         std::function<void(const std::string&)> tell;
         // Opens a copy; the desktop's opener when empty.
         std::function<bool(const std::string&)> opener;
+        // Told the file's name and the folder after each share, and whether
+        // the copy is there (the window shows it as a short notice).
+        std::function<void(const std::string& name, const std::string& folder, bool saved)> done;
     };
 
     // Installs the host class; destroying the object removes it.
@@ -35,6 +38,7 @@ class DesktopShare {
 
   private:
     void tell(const std::string& line) const;
+    void report(const std::string& name, bool saved) const;
 
     Settings settings_;
     int shares_ = 0;

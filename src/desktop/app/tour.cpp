@@ -132,6 +132,7 @@ class TourDriver {
     }
 
     DesktopSession& session() { return session_; }
+    void fail(const std::string& why) { why_ = why; }
     const std::string& why() const { return why_; }
     void clearWhy() { why_.clear(); }
 
@@ -204,6 +205,12 @@ void readNow(TourDriver& t, int type, std::uint64_t number, unsigned char rawTem
     scanner->readTag(sim::makeTagRecord(
         type, {now.year % 100, now.month, now.day, now.hour, now.minute, now.second}, 0, number,
         rawTemperature));
+}
+
+// A finger pulls the scanner list down, as to search again.
+void pullDown(TourDriver& t) {
+    const float top = engine::Director::getInstance()->getWinSize().height - 300;
+    t.drag(engine::Vec2{360, top}, engine::Vec2{360, top - 400});
 }
 
 // Up to the newest rows when the list offers new ones above.
@@ -363,6 +370,17 @@ std::vector<Step> steps() {
                     t.click("Btn_EndCheck") && t.tab("Btn_LOG") && (t.wait(0.5f), true) &&
                     t.expect("Text_visual");
          }},
+        {"settings-animal-lists",
+         [](TourDriver& t) {
+             return t.tab("Btn_Settings") && t.click("AnimalLists") && (t.wait(0.3f), true) &&
+                    t.expect("Act_Remove");
+         }},
+        {"list-remove-confirm",
+         [](TourDriver& t) {
+             // Only the question: the list stays for the steps after it.
+             return t.click("Act_Remove/Btn") && (t.wait(0.2f), true) &&
+                    t.expect("WARNNING_action");
+         }},
         {"log-new-rows-pill",
          [](TourDriver& t) {
              closeDialog(t);
@@ -458,6 +476,58 @@ std::vector<Step> steps() {
          [](TourDriver& t) {
              t.wait(3.0f);
              return t.click("ReaderBoard") && t.expect("img_Connecting");
+         }},
+        {"memory-erasing",
+         [](TourDriver& t) {
+             // The scanner just connected downloads anew; then its memory goes.
+             t.wait(2.0f);
+             if (!t.tab("Btn_Memory"))
+                 return false;
+             t.wait(14.0f);
+             if (sim::SimulatedScanner* scanner = t.session().phone().target()) {
+                 scanner->setEraseSteps(8);
+                 scanner->setEraseStepInterval(0.5f);
+             }
+             if (!t.click("TOP/Btn_delete") || !t.click("Btn_DeleteAll"))
+                 return false;
+             t.wait(1.6f);
+             return t.expect("loading_action") && t.expect("Bar_Progress");
+         }},
+        {"memory-empty",
+         [](TourDriver& t) {
+             t.wait(3.0f);
+             closeDialog(t);
+             t.clearWhy();
+             return t.expect("Label_MemoryEmpty");
+         }},
+        {"log-export-saved",
+         [](TourDriver& t) {
+             return t.tab("Btn_LOG") && t.click("TOP/Btn_send") && t.click("Btn_ExportCsv") &&
+                    (t.wait(0.3f), t.expect("toast_notice"));
+         }},
+        {"scanners-searching",
+         [](TourDriver& t) {
+             t.wait(3.0f);
+             // Disconnected first: a search shows every scanner nearby.
+             if (!t.tab("Btn_Reader") || !t.click("Btn_Connect"))
+                 return false;
+             t.wait(3.0f);
+             pullDown(t);
+             return t.expect("Label_PullToRefresh");
+         }},
+        {"scanners-none-found",
+         [](TourDriver& t) {
+             t.wait(11.0f);
+             for (const auto& scanner : t.session().phone().radio().scanners())
+                 scanner->powerOff();
+             pullDown(t);
+             t.wait(11.0f);
+             const bool none = t.find("ReaderBoard") == nullptr;
+             for (const auto& scanner : t.session().phone().radio().scanners())
+                 scanner->powerOn();
+             if (!none)
+                 t.fail("a scanner row is still shown");
+             return none;
          }},
     };
 }

@@ -46,7 +46,7 @@ SkeletonNode* SkeletonNode::create() {
 namespace engine {
 
 void SkeletonNode::draw(const DrawContext& context) const {
-    if (!player_.isPlaying()) {
+    if (!player_.isPlaying() || getChildrenCount() > 0) {
         return;
     }
     const Size& size = getContentSize();

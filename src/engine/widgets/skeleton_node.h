@@ -36,7 +36,8 @@ class AnimationPlayer {
 
 // A skeletal-animation node. While an animation plays it draws a busy
 // spinner centred in its content size (kSpinnerSize across when it has none),
-// turning with the director's clock.
+// turning with the director's clock. A skeleton given pictures of its own
+// (children) shows those instead: one spinner, not two on top of each other.
 class SkeletonNode : public Node {
   public:
     static constexpr float kSpinnerSize = 96;

@@ -34,6 +34,10 @@ class AnimalList {
     const std::vector<std::string>& headers() const { return headers_; }
     int visualColumn() const { return visualColumn_; }
     int nameColumn() const { return nameColumn_; }
+    // When the list was imported, seconds from 2000-01-01 on the phone's
+    // clock; 0 for a list stored before the time was kept.
+    std::int64_t importedAt() const { return importedAt_; }
+    void setImportedAt(std::int64_t at) { importedAt_ = at; }
 
     // Adds an animal with `cells` in header order; false (adding nothing)
     // when the list holds its key already.
@@ -71,6 +75,7 @@ class AnimalList {
     std::vector<std::string> headers_;
     int visualColumn_ = -1;
     int nameColumn_ = -1;
+    std::int64_t importedAt_ = 0;
     std::vector<Animal> animals_;
     std::string cells_;
     // Open addressing: index + 1 into `animals_`, 0 for an empty slot; the

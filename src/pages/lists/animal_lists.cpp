@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "pages/log/session_store.h"
+
 namespace {
 
 std::unique_ptr<AnimalLists>& instance() {
@@ -118,6 +120,7 @@ AnimalLists::ImportReport AnimalLists::importBytes(std::string_view bytes,
         report.outcome = Outcome::NoTagColumn;
         return report;
     }
+    parsed.list.setImportedAt(session_store::now());
     bool replaced = false;
     if (!store_.save(parsed.list, replaced)) {
         report.outcome = Outcome::NotSaved;
@@ -145,6 +148,10 @@ bool AnimalLists::removeList(const std::string& name) {
     lists_.erase(std::remove_if(lists_.begin(), lists_.end(),
                                 [&](const AnimalList& list) { return list.name() == name; }),
                  lists_.end());
+    // A check against a list that is gone ends with it.
+    if (markedList_ == name) {
+        markedList_.clear();
+    }
     notify();
     return true;
 }

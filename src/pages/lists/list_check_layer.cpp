@@ -66,8 +66,12 @@ engine::Text* addLabel(engine::Node* parent, const std::string& string, float fo
 
 }  // namespace
 
-void ListCheckLayer::open() {
+void ListCheckLayer::open(const std::string& listName) {
     if (auto* page = loadLayoutRoot<ListCheckLayer>(kLayoutFile)) {
+        if (!listName.empty() && AnimalLists::getInstance()->findList(listName) != nullptr) {
+            page->listName_ = listName;
+            page->run();
+        }
         SceneControl::getInstance()->jumpToLayer(page);
     }
 }

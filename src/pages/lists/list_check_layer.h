@@ -20,8 +20,9 @@ class ListCheckLayer : public RFLayer {
     static constexpr const char* kMissingFileName = "MissingAnimals.xlsx";
     static constexpr float kMissingRowHeight = 84.0f;
 
-    // Opens a new check page over the current one.
-    static void open();
+    // Opens a new check page over the current one, on the list named
+    // `listName` (else the one checked last, else the newest).
+    static void open(const std::string& listName = "");
 
     void initCsbNode() override;
 

@@ -16,7 +16,25 @@ constexpr const char* kSchema =
     " visual_column INTEGER NOT NULL,"
     " name_column INTEGER NOT NULL,"
     " animals INTEGER NOT NULL,"
-    " rows BLOB NOT NULL)";
+    " rows BLOB NOT NULL,"
+    " imported_at INTEGER NOT NULL DEFAULT 0)";
+
+// Files written before the import time was kept get its column; their
+// lists read back with 0 ("not known").
+bool hasImportedAt(sqlite3* db) {
+    sqlite3_stmt* info = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA table_info(animal_lists)", -1, &info, nullptr) !=
+        SQLITE_OK) {
+        return false;
+    }
+    bool found = false;
+    while (!found && sqlite3_step(info) == SQLITE_ROW) {
+        const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
+        found = column != nullptr && std::string_view(column) == "imported_at";
+    }
+    sqlite3_finalize(info);
+    return found;
+}
 
 // Column names are joined by a character no cell holds.
 std::string joinHeaders(const std::vector<std::string>& headers) {
@@ -96,7 +114,9 @@ bool ListStore::open() {
     }
     // The settings store may be writing on its own connection.
     sqlite3_busy_timeout(db_, 2000);
-    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") || !exec(kSchema)) {
+    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") || !exec(kSchema) ||
+        (!hasImportedAt(db_) &&
+         !exec("ALTER TABLE animal_lists ADD COLUMN imported_at INTEGER NOT NULL DEFAULT 0"))) {
         sqlite3_close(db_);
         db_ = nullptr;
         return false;
@@ -128,8 +148,10 @@ bool ListStore::save(const AnimalList& list, bool& replaced) {
         // Updated in place, so a list keeps its place among the others.
         Statement upsert(db_,
                          "INSERT INTO animal_lists(name, headers, visual_column, name_column,"
-                         " animals, rows, columns) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"
+                         " animals, rows, columns, imported_at)"
+                         " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"
                          " ON CONFLICT(name) DO UPDATE SET headers = excluded.headers,"
+                         " imported_at = excluded.imported_at,"
                          " columns = excluded.columns,"
                          " visual_column = excluded.visual_column,"
                          " name_column = excluded.name_column, animals = excluded.animals,"
@@ -149,6 +171,7 @@ bool ListStore::save(const AnimalList& list, bool& replaced) {
                  SQLITE_OK &&
              sqlite3_bind_int64(upsert.handle, 7,
                                 static_cast<sqlite3_int64>(list.headers().size())) == SQLITE_OK &&
+             sqlite3_bind_int64(upsert.handle, 8, list.importedAt()) == SQLITE_OK &&
              sqlite3_step(upsert.handle) == SQLITE_DONE;
     }
     ok = ok && exec("COMMIT");
@@ -161,14 +184,22 @@ bool ListStore::save(const AnimalList& list, bool& replaced) {
 }
 
 bool ListStore::remove(const std::string& name) {
-    if (!open()) {
+    if (!open() || !exec("BEGIN IMMEDIATE")) {
         return false;
     }
-    Statement erase(db_, "DELETE FROM animal_lists WHERE name = ?1");
-    return erase.handle != nullptr &&
-           sqlite3_bind_text(erase.handle, 1, name.data(), static_cast<int>(name.size()),
-                             SQLITE_STATIC) == SQLITE_OK &&
-           sqlite3_step(erase.handle) == SQLITE_DONE;
+    bool ok = false;
+    {
+        Statement erase(db_, "DELETE FROM animal_lists WHERE name = ?1");
+        ok = erase.handle != nullptr &&
+             sqlite3_bind_text(erase.handle, 1, name.data(), static_cast<int>(name.size()),
+                               SQLITE_STATIC) == SQLITE_OK &&
+             sqlite3_step(erase.handle) == SQLITE_DONE;
+    }
+    ok = ok && exec("COMMIT");
+    if (!ok) {
+        exec("ROLLBACK");
+    }
+    return ok;
 }
 
 bool ListStore::loadAll(std::vector<AnimalList>& lists, int& unreadable) {
@@ -178,8 +209,8 @@ bool ListStore::loadAll(std::vector<AnimalList>& lists, int& unreadable) {
         return false;
     }
     Statement all(db_,
-                  "SELECT name, headers, visual_column, name_column, animals, rows, columns"
-                  " FROM animal_lists ORDER BY rowid");
+                  "SELECT name, headers, visual_column, name_column, animals, rows, columns,"
+                  " imported_at FROM animal_lists ORDER BY rowid");
     if (all.handle == nullptr) {
         return false;
     }
@@ -193,6 +224,7 @@ bool ListStore::loadAll(std::vector<AnimalList>& lists, int& unreadable) {
         const sqlite3_int64 columns = sqlite3_column_int64(all.handle, 6);
         std::vector<std::string> headers = splitHeaders(headerText, columns > 0);
         AnimalList list(name != nullptr ? name : "", std::move(headers), visual, nameColumn);
+        list.setImportedAt(sqlite3_column_int64(all.handle, 7));
         const bool whole = list.rowsFromBytes(blobOf(all.handle, 5)) &&
                            static_cast<sqlite3_int64>(list.size()) == count &&
                            static_cast<sqlite3_int64>(list.headers().size()) == columns &&

@@ -599,7 +599,7 @@ void LOGLayer::exportShownRows() {
     }
     export_choice::show([shown = std::move(shown)](export_choice::Kind kind) {
         if (kind == export_choice::Kind::Spreadsheet) {
-            spreadsheet_share::shareTags(shown, "RFIDLOG.xlsx");
+            spreadsheet_share::shareLogTags(shown, "RFIDLOG.xlsx");
             return;
         }
         LOGLayer* page = LOGLayer::getInstance();

@@ -12,6 +12,7 @@
 #include "link/ble_handler.h"
 #include "pages/memory/csv_export.h"
 #include "pages/memory/download_progress.h"
+#include "pages/memory/memory_empty_note.h"
 #include "pages/memory/memory_top.h"
 #include "pages/memory/share_file.h"
 #include "pages/memory/spreadsheet_share.h"
@@ -29,6 +30,7 @@
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
 #include "views/page_list.h"
+#include "views/progress_strip.h"
 #include "views/toast.h"
 #include "views/view_helpers.h"
 #include "views/visual_id_label.h"
@@ -76,17 +78,39 @@ void MemoryScene::initCsbNode() {
         progressLabel = top->childNamed<engine::Text>(kProgressLabel);
         titleLabel = top->getChildByName(kTitleLabel);
     }
+    progressStrip = ProgressStrip::addTo(this, page_list::kHeaderHeight);
     hideProgress();
 
     list = page_list::addTo(this);
     list->setIsOneByOne(false);
     list->setOrder(1);
     visual_id_label::followLists(this, list);
+    emptyNote = memory_empty_note::addTo(this, list);
     rowCount = 0;
+}
+
+void MemoryScene::update(float /*dt*/) {
+    refreshEmptyNote();
+}
+
+void MemoryScene::refreshEmptyNote() {
+    const std::string connected = BLEHandler::getInstance()->getConnectedUUID();
+    memory_empty_note::PageState state;
+    state.rows = static_cast<int>(list->getTagItemCount());
+    state.busy = isDownloading || counting || eraseWaiting;
+    state.connected = !connected.empty();
+    // Rows removed from the app only still count: the scanner keeps them.
+    state.stored =
+        state.connected
+            ? std::max(BLEReceiver::getInstance()->getScanner(connected)->lastTagNumber, rowCount)
+            : 0;
+    memory_empty_note::update(emptyNote, state);
 }
 
 void MemoryScene::onEnter() {
     RFLayer::onEnter();
+    // Leaving the screen cleans the page up, its per-frame update too.
+    scheduleUpdate();
     scannerId = BLEHandler::getInstance()->getConnectedUUID();
     if (!scannerId.empty() && !infoPageLoading()) {
         getTags();
@@ -313,9 +337,16 @@ void MemoryScene::showProgress(int total) {
     if (titleLabel != nullptr) {
         titleLabel->setVisible(false);
     }
+    if (progressStrip != nullptr && total > 0) {
+        progressStrip->showPercent(100.0f * static_cast<float>(rowCount) /
+                                   static_cast<float>(total));
+    }
 }
 
 void MemoryScene::hideProgress() {
+    if (progressStrip != nullptr) {
+        progressStrip->hide();
+    }
     if (progressLabel != nullptr) {
         progressLabel->setVisible(false);
     }
@@ -373,6 +404,11 @@ void MemoryScene::deleteWaitting() {
     }
     result_dialogs::showBusy();
     eraseWaiting = true;
+    eraseReportsFull = 0;
+    // Under way: the bar fills as the scanner reports what is left.
+    if (progressStrip != nullptr) {
+        progressStrip->showPercent(0);
+    }
     scheduleEraseTimeOut();
     BLEReceiver::getInstance()->setDeleteSuccessBack(
         [this, erased](int value) { onEraseReport(erased, value); });
@@ -386,11 +422,15 @@ void MemoryScene::onEraseReport(const std::string& erased, int value) {
         if (eraseWaiting) {
             unschedule(kEraseTimerKey);
             scheduleEraseTimeOut();
+            showEraseProgress(value);
         }
         return;
     }
     unschedule(kEraseTimerKey);
     eraseWaiting = false;
+    if (progressStrip != nullptr && !isDownloading) {
+        progressStrip->hide();
+    }
     const std::string scanner = erased;  // the callback that holds it goes now
     BLEReceiver::getInstance()->setDeleteSuccessBack({});
     result_dialogs::closeBusyAndMessage();
@@ -402,12 +442,23 @@ void MemoryScene::onEraseReport(const std::string& erased, int value) {
     result_dialogs::showSuccess();
 }
 
+void MemoryScene::showEraseProgress(int left) {
+    eraseReportsFull = std::max({eraseReportsFull, left, 100});
+    if (progressStrip != nullptr) {
+        progressStrip->showPercent(100.0f * static_cast<float>(eraseReportsFull - left) /
+                                   static_cast<float>(eraseReportsFull));
+    }
+}
+
 void MemoryScene::scheduleEraseTimeOut() {
     schedule([this](float /*dt*/) { onEraseTimeOut(); }, kEraseWait, 1, kEraseWait, kEraseTimerKey);
 }
 
 void MemoryScene::onEraseTimeOut() {
     eraseWaiting = false;
+    if (progressStrip != nullptr && !isDownloading) {
+        progressStrip->hide();
+    }
     result_dialogs::closeBusyAndMessage();
     result_dialogs::showFailure();
 }

@@ -9,6 +9,7 @@
 
 class MemoryTop;
 class MyScrollView;
+class ProgressStrip;
 
 namespace engine {
 class Node;
@@ -36,6 +37,8 @@ class MemoryScene : public RFLayer {
     // Takes the connected scanner and fetches what it stored since the last
     // download.
     void onEnter() override;
+    // Keeps the empty-list note in step with the page (and its language).
+    void update(float dt) override;
 
     // A scanner has just connected: its list starts empty and downloads.
     void connectedOfUUID(std::string id);
@@ -69,6 +72,9 @@ class MemoryScene : public RFLayer {
     // An erase waits for the scanner's final report, under its time-out.
     bool isEraseWaiting() const { return eraseWaiting; }
 
+    ProgressStrip* getProgressStrip() const { return progressStrip; }
+    engine::Text* getEmptyNote() const { return emptyNote; }
+
     // A download runs; the information page reads no details meanwhile.
     bool isDownloading = false;
 
@@ -90,6 +96,8 @@ class MemoryScene : public RFLayer {
     void onDeletePressed();
     void onDeleteChoice(int choice);
     void onEraseReport(const std::string& erased, int value);
+    void showEraseProgress(int left);
+    void refreshEmptyNote();
     void scheduleEraseTimeOut();
     void onEraseTimeOut();
     void onSendPressed();
@@ -103,8 +111,13 @@ class MemoryScene : public RFLayer {
     bool counting = false;
     bool caughtUp = false;
     bool eraseWaiting = false;
+    // The most an erase report has said is left (at least 100: the
+    // scanners count down a percentage), the bar's full length.
+    int eraseReportsFull = 0;
 
     MemoryTop* top = nullptr;
     engine::Text* progressLabel = nullptr;
     engine::Node* titleLabel = nullptr;
+    ProgressStrip* progressStrip = nullptr;
+    engine::Text* emptyNote = nullptr;
 };

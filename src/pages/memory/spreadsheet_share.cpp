@@ -1,9 +1,9 @@
 #include "pages/memory/spreadsheet_share.h"
 
-#include <memory>
-
 #include "engine/settings_store.h"
 #include "pages/lists/animal_lists.h"
+#include "pages/lists/list_columns.h"
+#include "pages/log/session_sheets.h"
 #include "pages/memory/csv_export.h"
 #include "pages/memory/share_file.h"
 #include "pages/memory/xlsx_export.h"
@@ -14,39 +14,33 @@ namespace spreadsheet_share {
 
 namespace {
 
-xlsx_export::ListColumns listColumns() {
-    xlsx_export::ListColumns columns;
-    AnimalLists* lists = AnimalLists::getInstance();
-    if (lists->lists().empty()) {
-        return columns;
-    }
-    // The animal's visual ID and name from the list that holds it (the one
-    // imported last, as on the rows), and that list's name.
-    columns.headers = {LanguageCsvReader::getInstance()->getLanguageTextByID("XlsxCol_VisualId"),
-                       LanguageCsvReader::getInstance()->getLanguageTextByID("XlsxCol_Name"),
-                       LanguageCsvReader::getInstance()->getLanguageTextByID("XlsxCol_List")};
-    auto cells = std::make_shared<std::vector<std::string>>();
-    columns.cellsFor = [lists, cells](const TagData& tag) -> const std::vector<std::string>* {
-        const std::optional<AnimalLists::Match> match = lists->find(tag);
-        if (!match) {
-            return nullptr;
-        }
-        *cells = {std::string(match->visualId()), std::string(match->name()), match->list->name()};
-        return cells.get();
-    };
-    return columns;
+std::string allReadsName() {
+    return LanguageCsvReader::getInstance()->getLanguageTextByID("XlsxSheet_All");
 }
 
-}  // namespace
-
-bool shareTags(std::span<const TagData> tags, const std::string& fileName) {
+bool writeAndShare(const std::vector<xlsx_export::Sheet>& sheets, const std::string& fileName) {
     const std::string path = csv_export::savePath(fileName);
-    if (!xlsx_export::writeTags(path, tags, listColumns(), xlsx_export::headersInLanguage())) {
+    if (!xlsx_export::writeWorkbook(
+            path, sheets,
+            list_columns::of(*AnimalLists::getInstance(), list_columns::titlesInLanguage()),
+            xlsx_export::headersInLanguage())) {
         result_dialogs::showMessage("ExportFailed");
         return false;
     }
     ShareFile::ShareFileFile(path, [](bool /*shared*/) {});
     return true;
+}
+
+}  // namespace
+
+bool shareTags(std::span<const TagData> tags, const std::string& fileName,
+               const std::string& sheetName) {
+    return writeAndShare({{sheetName.empty() ? allReadsName() : sheetName, tags}}, fileName);
+}
+
+bool shareLogTags(std::span<const TagData> tags, const std::string& fileName) {
+    const SessionSheets book(tags, session_store::all(), allReadsName());
+    return writeAndShare(book.sheets(), fileName);
 }
 
 bool shareStoredLog() {
@@ -57,7 +51,7 @@ bool shareStoredLog() {
         result_dialogs::showNoData();
         return false;
     }
-    return shareTags(tags, xlsx_export::kLogFileName);
+    return shareLogTags(tags, xlsx_export::kLogFileName);
 }
 
 }  // namespace spreadsheet_share

@@ -273,6 +273,9 @@ void ReaderLayer::onConnectState(const std::string& name, const std::string& uui
         unschedule(kScanTimerKey);
         reader_pages::stopTurning(reader_pages::refreshButton(this));
         isSpinning = false;
+        // The window is over; left set, the mark would keep the scan after a
+        // lost link from starting, and the scanner would never come back.
+        isUpdating = false;
 
         if (deviceList != nullptr) {
             deviceList->removeAllChildren();

@@ -1,8 +1,11 @@
 #include "pages/settings/setting_layer.h"
 
+#include <string_view>
+
 #include "app/layout_root.h"
 #include "app/scene_control.h"
 #include "engine/widgets/scroll_view.h"
+#include "pages/lists/animal_lists_layer.h"
 #include "pages/lists/list_check_layer.h"
 #include "pages/reader/reader_infos.h"
 #include "pages/settings/faq_layer.h"
@@ -60,14 +63,16 @@ void SettingLayer::initCsbNode() {
         {"LogTools", [](engine::Node* /*sender*/) { openNewPage<LogToolsLayer>(); }},
         {"Sessions", [](engine::Node* /*sender*/) { openNewPage<SessionsLayer>(); }},
         {"ListCheck", [](engine::Node* /*sender*/) { ListCheckLayer::open(); }},
+        {"AnimalLists", [](engine::Node* /*sender*/) { openNewPage<AnimalListsLayer>(); }},
     };
     for (const auto& entry : rows) {
         auto* row = list->childNamed<ItemsNode>(entry.name);
         if (row == nullptr) {
             continue;
         }
+        // An arrow promises another page: none on the entry that leads nowhere.
         if (engine::Node* arrow = row->getChildByName("BoardA_1")) {
-            arrow->setVisible(true);
+            arrow->setVisible(std::string_view(entry.name) != "WebLink");
         }
         row->setBtnBack(entry.action);
     }

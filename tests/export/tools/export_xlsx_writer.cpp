@@ -1,12 +1,16 @@
 // Writes spreadsheet exports into the directory given as the only argument,
 // for openpyxl (an independent reader) to read back: "tags.xlsx" holds a few
 // tags of every kind with two list columns, on two sheets whose names a
-// spreadsheet would refuse as they are.
+// spreadsheet would refuse as they are; "log.xlsx" is the tag log's
+// spreadsheet, a sheet per session and the columns of two animal lists.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "pages/lists/animal_lists.h"
+#include "pages/lists/list_columns.h"
+#include "pages/log/session_sheets.h"
 #include "pages/memory/xlsx_export.h"
 
 namespace {
@@ -27,6 +31,50 @@ TagData fdxb(const unsigned char (&number)[6]) {
     tag.temperatureUnit = 0;
     tag.temperature = 999;
     return tag;
+}
+
+TagData readAt(std::uint64_t national, int hour, int minute) {
+    unsigned char bcd[6] = {};
+    for (int i = 5; i >= 0; --i) {
+        bcd[i] = static_cast<unsigned char>((national % 10) | ((national / 10 % 10) << 4));
+        national /= 100;
+    }
+    TagData tag = fdxb(bcd);
+    tag.hour = static_cast<unsigned char>(hour);
+    tag.minute = static_cast<unsigned char>(minute);
+    return tag;
+}
+
+// Two lists with columns of their own (one shared by name), three sessions
+// (the last without reads) and four reads: in the first session, one of
+// each list; in the second one not on any list; one outside every session.
+bool writeLogBook(const std::string& out) {
+    AnimalLists lists(out + "/lists.db");
+    if (!lists
+             .importBytes("EID;Visual ID;Name;Group;Notes\n"
+                          "982000000001001;0042;Bella;North;lame left\n",
+                          "Herd North")
+             .ok() ||
+        !lists.importBytes("EID,Visual ID,Group,Pen\n982000000002001,S-1,South,7\n", "Herd South")
+             .ok()) {
+        return false;
+    }
+    // 2024-03-05 in seconds from 2000-01-01.
+    const std::int64_t day = std::int64_t{8830} * 86400;
+    const std::vector<LogSession> sessions{
+        {1, "Morning", day + 8 * 3600, day + 9 * 3600},
+        {2, "Pen 3", day + 10 * 3600, day + 11 * 3600},
+        {3, "Empty", day + 13 * 3600, day + 14 * 3600},
+    };
+    const std::vector<TagData> reads{readAt(1001, 8, 7), readAt(2001, 8, 30), readAt(777, 10, 15),
+                                     readAt(1001, 12, 0)};
+    const SessionSheets book(reads, sessions, "All reads");
+    const bool written =
+        xlsx_export::writeWorkbook(out + "/log.xlsx", book.sheets(), list_columns::of(lists));
+    std::remove((out + "/lists.db").c_str());
+    std::remove((out + "/lists.db-wal").c_str());
+    std::remove((out + "/lists.db-shm").c_str());
+    return written;
 }
 
 }  // namespace
@@ -80,5 +128,6 @@ int main(int argc, char** argv) {
     const bool ok = xlsx_export::writeWorkbook(
         out + "/tags.xlsx", {{"Morning: pen [3]", first}, {"morning: PEN [3]", second}}, list);
     const bool plain = xlsx_export::writeTags(out + "/plain.xlsx", second);
-    return ok && plain ? 0 : 1;
+    const bool log = writeLogBook(out);
+    return ok && plain && log ? 0 : 1;
 }
