@@ -13,6 +13,7 @@
 //
 //   app_scale_bench            all sizes
 //   app_scale_bench 100000     one size
+//   app_scale_bench --write N DIR/, then --app N DIR/: one run, to profile
 
 #include <spawn.h>
 #include <stdlib.h>
@@ -182,17 +183,26 @@ int measure(int count, const std::string& dir) {
     }
     director->tick(kFrame);
     out["launch_ms"] = msSince(launchStart);
+    out["rss_first_frame_kb"] = static_cast<double>(statusKb("VmRSS"));
     // A long log's older rows follow a batch a frame: until all are in, the
     // longest frame is how long a touch may wait.
     {
         double longest = 0;
+        double last = 0;
+        int frames = 0;
         while (LOGLayer::getInstance()->isLoadingOlderRows()) {
             const auto start = Clock::now();
             director->tick(kFrame);
-            longest = std::max(longest, msSince(start));
+            last = msSince(start);
+            longest = std::max(longest, last);
+            ++frames;
         }
         out["whole_log_ms"] = msSince(launchStart);
         out["loading_frame_ms"] = longest;
+        out["loading_last_frame_ms"] = last;
+        out["loading_frames"] = frames;
+        out["rss_loaded_kb"] = static_cast<double>(statusKb("VmRSS"));
+        out["rss_peak_loaded_kb"] = static_cast<double>(statusKb("VmHWM"));
     }
 
     // The memory page and scanner list at 1 s, the remembered scanner
@@ -345,6 +355,9 @@ int main(int argc, char** argv) {
         return measure(std::atoi(argv[2]), argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "--read") == 0)
         return measureRead(std::atoi(argv[2]), argv[3]);
+    // A store to profile one child on: "--write N DIR/", then "--app N DIR/".
+    if (argc == 4 && std::strcmp(argv[1], "--write") == 0)
+        return writeStore(argv[3], std::atoi(argv[2])) ? 0 : 1;
 
     std::vector<int> sizes{0, 1000, 10000, 100000};
     if (argc == 2)
@@ -367,7 +380,13 @@ int main(int argc, char** argv) {
     printRow("read the log from the store (ms)", sizes, all, "read_ms", 1, "%12.2f");
     printRow("launch to first log frame (ms)", sizes, all, "launch_ms", 1, "%12.2f");
     printRow("launch to every row in (ms)", sizes, all, "whole_log_ms", 1, "%12.2f");
+    printRow("frames until then", sizes, all, "loading_frames", 1, "%12.0f");
     printRow("longest frame meanwhile (ms)", sizes, all, "loading_frame_ms", 1, "%12.2f");
+    printRow("  the last one (ms)", sizes, all, "loading_last_frame_ms", 1, "%12.2f");
+    printRow("resident at the first frame (MB)", sizes, all, "rss_first_frame_kb", 1.0 / 1024,
+             "%12.1f");
+    printRow("resident, every row in (MB)", sizes, all, "rss_loaded_kb", 1.0 / 1024, "%12.1f");
+    printRow("  peak until then (MB)", sizes, all, "rss_peak_loaded_kb", 1.0 / 1024, "%12.1f");
     printRow("resident after start-up (MB)", sizes, all, "rss_after_kb", 1.0 / 1024, "%12.1f");
     printRow("  of which anonymous (MB)", sizes, all, "rss_anon_kb", 1.0 / 1024, "%12.1f");
     printRow("  of which files (MB)", sizes, all, "rss_file_kb", 1.0 / 1024, "%12.1f");

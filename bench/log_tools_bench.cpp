@@ -72,7 +72,7 @@ std::vector<TagItem> rowsOf(const std::vector<TagData>& tags) {
     std::vector<TagItem> rows;
     rows.reserve(tags.size());
     for (const TagData& tag : tags) {
-        rows.push_back(TagItem{tag, {720, 212}, nullptr, false, false, true});
+        rows.push_back(TagItem{.tag = tag, .height = 212, .showPosition = true});
     }
     return rows;
 }

@@ -147,6 +147,11 @@ void BM_ScrollFrame(benchmark::State& state) {
 
 // --- The straightforward forms, on the same engine calls ---
 
+// A row of the plain list: the record and its node, as rows once were.
+struct PlainRow : TagItem {
+    LOGItem* node = nullptr;
+};
+
 // Rows kept beside a list, laid out and shown by walking all of them.
 struct PlainList {
     explicit PlainList(std::int64_t count) {
@@ -155,8 +160,8 @@ struct PlainList {
         view->retain();
         view->setContentSize(engine::Size{720, kViewHeight});
         for (const TagData& tag : tags(count)) {
-            rows.push_back(
-                TagItem{.tag = tag, .height = LOGItem::getSize().height, .showPosition = true});
+            rows.push_back(PlainRow{
+                TagItem{.tag = tag, .height = LOGItem::getSize().height, .showPosition = true}});
         }
         resetInnerS();
         view->setInnerContainerPosition(
@@ -170,17 +175,17 @@ struct PlainList {
     PlainList& operator=(const PlainList&) = delete;
 
     void addItem(const TagData& tag) {
-        rows.push_back(
-            TagItem{.tag = tag, .height = LOGItem::getSize().height, .showPosition = true});
+        rows.push_back(PlainRow{
+            TagItem{.tag = tag, .height = LOGItem::getSize().height, .showPosition = true}});
         resetInnerS();
     }
     void resetInnerS() {
-        for (TagItem& row : rows) {
+        for (PlainRow& row : rows) {
             row.node = nullptr;
         }
         view->removeAllChildren();
         float total = 0;
-        for (const TagItem& row : rows) {
+        for (const PlainRow& row : rows) {
             total += row.height;
         }
         view->setInnerContainerSize(engine::Size{0, total});
@@ -194,7 +199,7 @@ struct PlainList {
         const float stack = static_cast<float>(rows.size()) * r;
         const float bottom = stack < contentHeight ? contentHeight - stack : 0;
         float offset = 0;
-        for (TagItem& row : rows) {
+        for (PlainRow& row : rows) {
             const float h = row.height;
             if (row.node) {
                 const float y = py + row.node->getPositionY();
@@ -221,7 +226,7 @@ struct PlainList {
     }
 
     MyScrollView* view = nullptr;
-    std::vector<TagItem> rows;
+    std::vector<PlainRow> rows;
 };
 
 void BM_AddOneRow_Straightforward(benchmark::State& state) {

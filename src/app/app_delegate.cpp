@@ -4,6 +4,7 @@
 
 #include "app/layout_health.h"
 #include "app/main_scene.h"
+#include "app/store_watch.h"
 #include "engine/director.h"
 #include "engine/log/log.h"
 #include "engine/scene.h"
@@ -11,7 +12,6 @@
 #include "link/ble_handler.h"
 #include "link/public_ref.h"
 #include "pages/log/log_layer.h"
-#include "pages/log/stored_log.h"
 #include "pages/memory/csv_export.h"
 #include "pages/reader/reader_layer.h"
 #include "protocol/tag_data.h"
@@ -19,7 +19,7 @@
 bool AppDelegate::onLaunch() {
     // Before anything opens the store: should its file be damaged, the log
     // keeps its whole records.
-    stored_log::registerWithStore();
+    store_watch::prepareStore();
     layout_health::reportBrokenLayouts();
 
     // The drawing surface and its window belong to the host, which makes

@@ -2,7 +2,7 @@
 
 #include "app/modal_cover.h"
 #include "app/node_readers.h"
-#include "app/store_notice.h"
+#include "app/store_watch.h"
 #include "engine/layout/layout_loader.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_view.h"
@@ -105,8 +105,9 @@ void MainScene::initCsbNode() {
 
     LanguageCsvReader::getInstance()->resetLanguage(this);
 
-    // Opening the store above may have had to rebuild a damaged file.
-    showStoreRecoveryNotice(this);
+    // Opening the store above may have had to rebuild a damaged file; it
+    // may find damage later too.
+    store_watch::start(this);
 }
 
 bool MainScene::isModalShown() const {

@@ -27,7 +27,7 @@ std::string withCount(std::string pattern, std::size_t count) {
 
 }  // namespace
 
-bool showStoreRecoveryNotice(MainScene* scene) {
+bool showStoreRecoveryNotice(MainScene* scene, std::optional<std::size_t> keptRecords) {
     const engine::StoreRecovery& recovery = engine::SettingsStore::getInstance()->getLastRecovery();
     if (scene == nullptr || !recovery.happened) {
         return false;
@@ -37,7 +37,9 @@ bool showStoreRecoveryNotice(MainScene* scene) {
         return false;
     }
     const auto records = recovery.records.find(csv_export::kStoredLogKey);
-    const std::size_t kept = records != recovery.records.end() ? records->second.kept : 0;
+    const std::size_t kept = keptRecords                         ? *keptRecords
+                             : records != recovery.records.end() ? records->second.kept
+                                                                 : 0;
     const LanguageCsvReader* language = LanguageCsvReader::getInstance();
     dialog->setTitle(language->getLanguageTextByID("StoreDamagedTitle"));
     dialog->setInfo(language->getLanguageTextByID("StoreDamaged") + "\n" +

@@ -8,6 +8,9 @@
 #include <utility>
 
 #include "engine/file_utils.h"
+#include "engine/log/log.h"
+#include "engine/store/background_check.h"
+#include "engine/store/clean_end.h"
 #include "engine/store/database.h"
 #include "engine/store/recovery.h"
 
@@ -23,6 +26,11 @@ namespace {
 std::map<std::string, store::RecordRule>& recordRules() {
     static std::map<std::string, store::RecordRule> rules;
     return rules;
+}
+
+SettingsStore::OpenCheck& openCheck() {
+    static SettingsStore::OpenCheck when = SettingsStore::OpenCheck::AtOpen;
+    return when;
 }
 
 std::unique_ptr<SettingsStore>& appStore() {
@@ -42,13 +50,31 @@ constexpr int kCorruptCode = 11;
 struct SettingsStore::Impl {
     store::Database db;
     StoreRecovery lastRecovery;
+    std::size_t recoveries = 0;
+    std::function<void()> recoveredBack;
     // Values taken from a set-aside file that are not yet in the fresh one
     // (creating or filling it failed); written by the next open that works.
     std::optional<std::vector<store::SalvagedValue>> pending;
-    // A read met damage in a file that passed the open's check: the next
-    // open recovers it.
+    // Damage found in a file that passed the open's check (a read, or the
+    // owed check): the next open recovers it; what was found.
     bool damageFound = false;
+    std::string damageProblem;
     bool retrying = false;
+    // The open skipped the whole-file check, which runs in the background.
+    bool checkOwed = false;
+    store::BackgroundCheck check;
+    // A clean-end mark may be beside the file: the next write removes it.
+    bool cleanMarked = false;
+
+    // Damage found after the open: recovers the file now. True when the
+    // store is open again.
+    bool recoverNow(const std::string& path, const std::string& problem) {
+        check.stop();
+        db.close();
+        damageFound = true;
+        damageProblem = problem;
+        return ensureOpen(path);
+    }
 
     // After a read that failed on damage: recovers the file now. True when
     // the read is worth trying again.
@@ -56,9 +82,50 @@ struct SettingsStore::Impl {
         if (retrying || (db.lastError() & 0xff) != kCorruptCode) {
             return false;
         }
-        db.close();
-        damageFound = true;
-        return ensureOpen(path);
+        return recoverNow(path, "a stored piece does not match its checksum");
+    }
+
+    // See `pollOwedCheck`; with `wait`, waits for a check under way.
+    bool pollCheck(const std::string& path, bool wait) {
+        if (!checkOwed) {
+            return true;
+        }
+        std::string problem;
+        switch (check.poll(problem, wait)) {
+            case store::BackgroundCheck::Verdict::Idle:
+            case store::BackgroundCheck::Verdict::Interrupted:
+                check.start(path);
+                return false;
+            case store::BackgroundCheck::Verdict::Running:
+                return false;
+            case store::BackgroundCheck::Verdict::Sound:
+                checkOwed = false;
+                return true;
+            case store::BackgroundCheck::Verdict::Failed:
+                // The store's own connection goes on; a later start checks.
+                checkOwed = false;
+                log::warning("store: %s could not be checked", path.c_str());
+                return true;
+            case store::BackgroundCheck::Verdict::Damaged:
+                checkOwed = false;
+                recoverNow(path, problem);
+                return true;
+        }
+        return true;
+    }
+
+    // Opens the file for a write: a clean-end mark no longer holds.
+    bool openToWrite(const std::string& path) {
+        if (!ensureOpen(path)) {
+            return false;
+        }
+        if (cleanMarked) {
+            // A mark left behind only makes the next start check sooner
+            // (a WAL with frames counts as unclean anyway).
+            store::clearCleanEnd(path);
+            cleanMarked = false;
+        }
+        return true;
     }
 
     // Opens the file when it is not open yet, rebuilding it when damaged.
@@ -71,15 +138,19 @@ struct SettingsStore::Impl {
         }
         store::finishInterruptedRecovery(path);
         std::string problem;
-        OpenResult result = pending ? OpenResult::Damaged : db.open(path, problem);
+        const bool checkNow =
+            damageFound || openCheck() == OpenCheck::AtOpen || !store::endedCleanly(path);
+        OpenResult result = pending ? OpenResult::Damaged : db.open(path, problem, checkNow);
         if (result == OpenResult::Opened && damageFound) {
-            // A read found damage the quick check does not see.
+            // Damage the open's check does not see.
             db.close();
-            problem = "a stored piece does not match its checksum";
+            problem = damageProblem;
             result = OpenResult::Damaged;
         }
         damageFound = false;
+        bool recovered = false;
         if (result == OpenResult::Damaged) {
+            checkOwed = false;
             if (!pending) {
                 StoreRecovery report;
                 report.happened = true;
@@ -101,16 +172,31 @@ struct SettingsStore::Impl {
                 return false;
             }
             pending.reset();
+            recovered = true;
             result = db.open(path, problem);
+        } else if (result == OpenResult::Opened && !checkNow) {
+            checkOwed = true;
         }
         if (result != OpenResult::Opened) {
             return false;
         }
+        cleanMarked = true;
         // A recovery interrupted after its fresh file was complete left its
         // report inside; the one just made is told from memory.
         StoreRecovery stored;
-        if (store::takeStoredReport(db, stored) && !lastRecovery.happened) {
-            lastRecovery = std::move(stored);
+        if (store::takeStoredReport(db, stored)) {
+            if (!lastRecovery.happened || !recovered) {
+                lastRecovery = std::move(stored);
+            }
+            recovered = true;
+        }
+        if (recovered) {
+            ++recoveries;
+            log::warning("store: %s was damaged (%s) and has been rebuilt", path.c_str(),
+                         lastRecovery.problem.c_str());
+            if (recoveredBack) {
+                recoveredBack();
+            }
         }
         return true;
     }
@@ -161,7 +247,42 @@ SettingsStore::SettingsStore(const std::string& databasePath)
     impl_->ensureOpen(path_);
 }
 
-SettingsStore::~SettingsStore() = default;
+SettingsStore::~SettingsStore() {
+    impl_->check.stop();
+    // Everything into the main file, then the mark: the next start may
+    // leave the whole-file check until after its first frame.
+    if (impl_->db.isOpen() && impl_->db.checkpoint()) {
+        impl_->db.close();
+        if (!store::markCleanEnd(path_)) {
+            log::warning("store: the clean end of %s could not be marked", path_.c_str());
+        }
+    }
+}
+
+void SettingsStore::setOpenCheck(OpenCheck when) {
+    openCheck() = when;
+}
+
+std::size_t SettingsStore::recoveryCount() const {
+    return impl_->recoveries;
+}
+
+void SettingsStore::setRecoveredBack(std::function<void()> back) {
+    impl_->recoveredBack = std::move(back);
+}
+
+bool SettingsStore::isCheckOwed() const {
+    return impl_->checkOwed;
+}
+
+bool SettingsStore::pollOwedCheck() {
+    return impl_->pollCheck(path_, false);
+}
+
+void SettingsStore::finishOwedCheck() {
+    while (!impl_->pollCheck(path_, true)) {
+    }
+}
 
 bool SettingsStore::isOpen() const {
     return impl_->db.isOpen();
@@ -173,7 +294,14 @@ const StoreRecovery& SettingsStore::getLastRecovery() const {
 
 bool SettingsStore::checkpoint() {
     impl_->db.clearLastError();
-    return noteWrite(impl_->ensureOpen(path_) && impl_->db.checkpoint());
+    // The owed check's snapshot would keep the WAL from emptying; it runs
+    // again afterwards.
+    impl_->check.stop();
+    if (!noteWrite(impl_->ensureOpen(path_) && impl_->db.checkpoint())) {
+        return false;
+    }
+    impl_->cleanMarked = store::markCleanEnd(path_);
+    return true;
 }
 
 bool SettingsStore::noteWrite(bool ok) {
@@ -266,7 +394,11 @@ SettingsStore::ReadStatus SettingsStore::readDataRange(const std::string& key, s
     const std::uint64_t end = static_cast<std::uint64_t>(offset) + length;
     while (at < end) {
         const std::uint64_t index = at / chunkSize;
-        if (!impl_->db.readChunk(key, static_cast<std::int64_t>(index), chunk)) {
+        const std::uint64_t used = std::min(chunkSize, size - index * chunkSize);
+        if (!impl_->db.readChunk(key, static_cast<std::int64_t>(index),
+                                 static_cast<std::int64_t>(used), chunk)) {
+            // The caller reads again from the rebuilt file when it wants.
+            impl_->recoverAfterRead(path_);
             return ReadStatus::Failed;
         }
         const std::uint64_t within = at % chunkSize;
@@ -301,7 +433,7 @@ std::string SettingsStore::getStringForKey(const std::string& key, const std::st
 bool SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
     impl_->db.clearLastError();
     return noteWrite([&]() -> bool {
-        if (!impl_->ensureOpen(path_)) {
+        if (!impl_->openToWrite(path_)) {
             return false;
         }
         Transaction transaction(impl_->db);
@@ -319,7 +451,7 @@ int SettingsStore::getIntegerForKey(const std::string& key, int fallback) {
 bool SettingsStore::setIntegerForKey(const std::string& key, int value) {
     impl_->db.clearLastError();
     return noteWrite([&]() -> bool {
-        if (!impl_->ensureOpen(path_)) {
+        if (!impl_->openToWrite(path_)) {
             return false;
         }
         Transaction transaction(impl_->db);
@@ -344,7 +476,7 @@ bool SettingsStore::setDataForKey(const std::string& key, const unsigned char* b
                                   std::size_t length) {
     impl_->db.clearLastError();
     return noteWrite([&]() -> bool {
-        if ((bytes == nullptr && length > 0) || !lengthFits(length) || !impl_->ensureOpen(path_)) {
+        if ((bytes == nullptr && length > 0) || !lengthFits(length) || !impl_->openToWrite(path_)) {
             return false;
         }
         const auto size = static_cast<std::int64_t>(length);
@@ -359,7 +491,7 @@ bool SettingsStore::appendDataForKey(const std::string& key, const unsigned char
                                      std::size_t length) {
     impl_->db.clearLastError();
     return noteWrite([&]() -> bool {
-        if ((bytes == nullptr && length > 0) || !lengthFits(length) || !impl_->ensureOpen(path_)) {
+        if ((bytes == nullptr && length > 0) || !lengthFits(length) || !impl_->openToWrite(path_)) {
             return false;
         }
         store::Database& db = impl_->db;
@@ -400,7 +532,7 @@ bool SettingsStore::hasKey(const std::string& key) {
 bool SettingsStore::deleteValueForKey(const std::string& key) {
     impl_->db.clearLastError();
     return noteWrite([&]() -> bool {
-        if (!impl_->ensureOpen(path_)) {
+        if (!impl_->openToWrite(path_)) {
             return false;
         }
         Transaction transaction(impl_->db);

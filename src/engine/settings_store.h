@@ -42,17 +42,31 @@ struct StoreRecovery {
 // whatever the value's length. Each key holds one value of one kind: a set of
 // any kind replaces it, and a typed read of another kind gives the fallback.
 //
-// The file is checked when it is opened. A file that is not a sound database
-// is moved aside under a time-stamped name, every value that still reads
-// whole is copied into a fresh file, and `getLastRecovery()` tells what was
-// done. An open that fails for any other reason is tried again on the next
+// The file is checked when it is opened (or, see `setOpenCheck`, soon after).
+// A file that is not a sound database is moved aside under a time-stamped
+// name, every value that still reads whole is copied into a fresh file, and
+// `getLastRecovery()` tells what was done. Damage that a read meets later
+// (a piece that does not match its checksum) is recovered the same way at
+// once. An open that fails for any other reason is tried again on the next
 // call.
+//
+// Closing the store (its destructor) checkpoints the file and marks the end
+// as clean, and so does `checkpoint()`; the next write removes the mark.
 class SettingsStore {
   public:
     using ReadStatus = engine::ReadStatus;
     // Why the last write that failed did: no room left for the file, or the
     // file could not be opened or written for another reason.
     enum class WriteFailure { None, NoRoom, Unavailable };
+    // When SQLite's check of the whole file runs.
+    enum class OpenCheck {
+        // At every open.
+        AtOpen,
+        // At open only when the last run did not end cleanly; otherwise the
+        // check is owed, and `pollOwedCheck()` runs it on a connection of
+        // its own while the app goes on.
+        DeferredWhenClean,
+    };
 
     // The store of the app: "settings.db" in the writable directory, opened
     // on first use. That first use also clears what interrupted file
@@ -68,6 +82,9 @@ class SettingsStore {
     // For every store of the process; to be set before the first open.
     static void setRecordSizeForKey(const std::string& key, std::size_t recordSize,
                                     std::function<bool(const unsigned char*)> keepRecord = {});
+
+    // For every store of the process opened afterwards; AtOpen unless set.
+    static void setOpenCheck(OpenCheck when);
 
     // A store on an explicit database file; false from `isOpen()` while it
     // cannot be opened.
@@ -105,6 +122,22 @@ class SettingsStore {
     // What the last rebuild of this store's file did; `happened` is false
     // when its file has been sound.
     const StoreRecovery& getLastRecovery() const;
+    // How many rebuilds this store has made (or found reported in its file).
+    std::size_t recoveryCount() const;
+    // Called after each rebuild once the store is open again, from within
+    // the call that found the damage: the callee should only note it (and
+    // act later), not use the store.
+    void setRecoveredBack(std::function<void()> back);
+
+    // The open skipped the whole-file check; it stays owed until
+    // `pollOwedCheck()` says it is over.
+    bool isCheckOwed() const;
+    // Starts the owed check in the background, or takes its verdict once
+    // it is over and then, in this call, rebuilds the file when it found
+    // damage, as an open would. True when no check is owed any more.
+    bool pollOwedCheck();
+    // As `pollOwedCheck`, waiting for the check to end.
+    void finishOwedCheck();
 
     std::string getStringForKey(const std::string& key, const std::string& fallback = "");
     [[nodiscard]] bool setStringForKey(const std::string& key, const std::string& value);

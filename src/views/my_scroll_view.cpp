@@ -256,25 +256,61 @@ void MyScrollView::addItems(const std::vector<TagData>& tags, const engine::Size
     rowsAdded(subset_ ? 0 : tags.size(), followTop, placeY);
 }
 
-void MyScrollView::insertOlderItems(std::vector<TagItem>&& older) {
-    if (older.empty()) {
+void MyScrollView::beginOlderRows(std::size_t count) {
+    olderRows_.clear();
+    olderHeight_ = 0;
+    olderUniform_ = true;
+    // The rows there are, and some for live tags after them: a list that
+    // grows by doubling would hold a second copy of every row meanwhile.
+    // Room not yet written costs no memory.
+    olderRows_.reserve(count + tagItems_.size() + std::max<std::size_t>(1024, count / 16));
+}
+
+void MyScrollView::addOlderRows(std::span<const TagData> tags, const engine::Size& size,
+                                bool selectionMode, bool showPosition) {
+    if (tags.empty()) {
+        return;
+    }
+    if (olderRows_.empty()) {
+        olderHeight_ = size.height;
+    } else if (size.height != olderHeight_) {
+        olderUniform_ = false;
+    }
+    tagRowWidth_ = size.width;
+    reserveFor(olderRows_, olderRows_.size() + tags.size());
+    for (const TagData& tag : tags) {
+        olderRows_.push_back(TagItem{.tag = tag,
+                                     .height = size.height,
+                                     .selectionMode = selectionMode,
+                                     .showPosition = showPosition});
+    }
+}
+
+void MyScrollView::dropOlderRows() {
+    olderRows_ = {};
+}
+
+void MyScrollView::showOlderRows() {
+    if (olderRows_.empty()) {
+        olderRows_ = {};
         return;
     }
     const float fromTop = getInnerContainerPosition().y - topPositionY();
     const bool followTop = scrollingToTop_ && isAutoScrolling();
     removeAllChildren();
-    const std::size_t added = older.size();
+    const std::size_t added = olderRows_.size();
     if (tagRowWidth_ <= 0) {
         tagRowWidth_ = LOGItem::getSize().width;
     }
-    for (TagItem& item : older) {
-        item.node = nullptr;
-    }
-    older.reserve(older.size() + tagItems_.size());
-    older.insert(older.end(), std::make_move_iterator(tagItems_.begin()),
-                 std::make_move_iterator(tagItems_.end()));
-    tagItems_.swap(older);
-    older = {};
+    // Rows of one height below rows of the same height: the offsets stay a
+    // multiple of it, and no row needs to be looked at again.
+    syncRowOffsets();
+    const bool stillUniform = !subset_ && olderUniform_ && olderHeight_ > 0 && uniformRows_ &&
+                              (summedRows_ == 0 || uniformHeight_ == olderHeight_);
+    reserveFor(olderRows_, olderRows_.size() + tagItems_.size());
+    olderRows_.insert(olderRows_.end(), tagItems_.begin(), tagItems_.end());
+    tagItems_.swap(olderRows_);
+    olderRows_ = {};
     // Everything that points at rows by place moves up by what came below.
     for (NewRowMark& mark : newRowMarks_) {
         mark.index += added;
@@ -282,8 +318,13 @@ void MyScrollView::insertOlderItems(std::vector<TagItem>&& older) {
     for (std::uint32_t& index : shownRows_) {
         index += static_cast<std::uint32_t>(added);
     }
-    resetRowOffsets();
-    syncRowOffsets();
+    if (stillUniform) {
+        uniformHeight_ = olderHeight_;
+        summedRows_ = tagItems_.size();
+    } else {
+        resetRowOffsets();
+        syncRowOffsets();
+    }
     setInnerContainerSize(engine::Size{0, static_cast<float>(tagRowsHeight() + 2.0 * upDownSide_)});
     if (followTop) {
         scrollToTop();
@@ -353,8 +394,8 @@ void MyScrollView::ageNewRowMarks(float dt) {
             ++i;
             continue;
         }
-        if (mark.index < tagItems_.size() && tagItems_[mark.index].node != nullptr) {
-            tagItems_[mark.index].node->markNew(false);
+        if (LOGItem* node = getRowNode(mark.index)) {
+            node->markNew(false);
         }
         newRowMarks_[i] = newRowMarks_.back();
         newRowMarks_.pop_back();
@@ -395,6 +436,7 @@ void MyScrollView::reserveTagItems(std::size_t count) {
 void MyScrollView::clearTagItems() {
     removeAllChildren();
     tagItems_.clear();
+    olderRows_ = {};
     subset_ = false;
     shownRows_.clear();
     resetRowOffsets();
@@ -484,42 +526,17 @@ void MyScrollView::layOutTagRows() {
 }
 
 bool MyScrollView::liveRowsValid() const {
-    return std::all_of(liveRows_.begin(), liveRows_.end(), [this](const LiveRow& row) {
-        return row.index < tagItems_.size() && tagItems_[row.index].node == row.node.get();
-    });
+    return std::all_of(liveRows_.begin(), liveRows_.end(),
+                       [this](const LiveRow& row) { return row.index < tagItems_.size(); });
 }
 
 void MyScrollView::rebuildLiveRows() {
-    // Rows were removed or reordered from outside: find our nodes again. A
-    // row pointing at a node the list never gave it is cleared; a node whose
-    // row is gone is let go.
-    std::vector<LiveRow> previous = std::move(liveRows_);
-    liveRows_.clear();
-    std::sort(previous.begin(), previous.end(),
-              [](const LiveRow& a, const LiveRow& b) { return a.node.get() < b.node.get(); });
-    std::vector<bool> taken(previous.size(), false);
-    for (std::size_t i = 0; i < tagItems_.size(); ++i) {
-        LOGItem* node = tagItems_[i].node;
-        if (!node) {
-            continue;
-        }
-        const auto found = std::lower_bound(
-            previous.begin(), previous.end(), node,
-            [](const LiveRow& row, const LOGItem* n) { return row.node.get() < n; });
-        const auto at = static_cast<std::size_t>(found - previous.begin());
-        if (found != previous.end() && found->node.get() == node && !taken[at]) {
-            taken[at] = true;
-            liveRows_.push_back(LiveRow{i, node});
-        } else {
-            tagItems_[i].node = nullptr;
-        }
-    }
-    // `previous` lets go of its references here: a row taken again holds
-    // its own, one not taken is dropped.
+    // Rows are removed only through the list, which lets their nodes go
+    // first; a node whose row is gone all the same is let go here.
+    std::erase_if(liveRows_, [this](const LiveRow& row) { return row.index >= tagItems_.size(); });
 }
 
 void MyScrollView::dropLiveRow(std::size_t live) {
-    tagItems_[liveRows_[live].index].node = nullptr;
     // The list's reference to the node goes with the entry.
     liveRows_[live] = std::move(liveRows_.back());
     liveRows_.pop_back();
@@ -544,6 +561,16 @@ TagItem* MyScrollView::getTagByNode(const engine::Node* node) {
     for (const LiveRow& row : liveRows_) {
         if (row.node.get() == node) {
             return &tagItems_[row.index];
+        }
+    }
+    return nullptr;
+}
+
+LOGItem* MyScrollView::getRowNode(std::size_t index) const {
+    // A handful of rows are in view: a walk over them is the cheapest look-up.
+    for (const LiveRow& row : liveRows_) {
+        if (row.index == index) {
+            return row.node.get();
         }
     }
     return nullptr;
@@ -646,9 +673,10 @@ void MyScrollView::updateItems(float /*dt*/) {
     const auto [first, end] = rowsNear(from, to);
     for (std::size_t position = first; position < end; ++position) {
         const std::size_t index = shownRowAt(position);
-        TagItem& item = tagItems_[index];
-        if (item.node || std::find(removedThisFrame_.begin(), removedThisFrame_.end(), index) !=
-                             removedThisFrame_.end()) {
+        const TagItem& item = tagItems_[index];
+        if (getRowNode(index) != nullptr ||
+            std::find(removedThisFrame_.begin(), removedThisFrame_.end(), index) !=
+                removedThisFrame_.end()) {
             continue;
         }
         const float h = item.height;
@@ -677,7 +705,6 @@ void MyScrollView::showRow(std::size_t index, float centreY) {
     }
     addChild(node);
     setAllSwallowTouches(node, false);
-    item.node = node;
     liveRows_.push_back(LiveRow{index, engine::RefPtr<LOGItem>(node)});
 }
 

@@ -14,6 +14,8 @@
 #include "views/scroll_item.h"
 #include "views/tag_item.h"
 
+class LOGItem;
+
 // The app's vertical list. It works in two ways:
 //  - node rows: the caller hands it ready-made nodes; the list stacks them,
 //    slides the newest one in and scrolls to it;
@@ -86,10 +88,21 @@ class MyScrollView : public engine::ScrollView {
     // afterwards is that of adding them one by one.
     void addItems(const std::vector<TagData>& tags, const engine::Size& size, bool selectionMode,
                   bool showPosition);
-    // Puts `older` below every row there is (they come first, oldest
-    // first), keeping what the view shows where it is: the rows of a long
-    // log read after the newest ones were shown.
-    void insertOlderItems(std::vector<TagItem>&& older);
+    // The rows of a long log read after the newest ones were shown: room
+    // for `count` rows that go below every row there is (and for the rows
+    // added after them, so that the whole list is held once). They wait,
+    // out of the list, until `showOlderRows()`.
+    void beginOlderRows(std::size_t count);
+    // Appends rows to those waiting, oldest first.
+    void addOlderRows(std::span<const TagData> tags, const engine::Size& size, bool selectionMode,
+                      bool showPosition);
+    std::size_t getOlderRowCount() const { return olderRows_.size(); }
+    // Puts the waiting rows below every row there is, keeping what the view
+    // shows where it is. Costs what the rows already in the list cost, not
+    // what the waiting ones do.
+    void showOlderRows();
+    // Forgets the waiting rows.
+    void dropOlderRows();
     // Drops every row node and lays the tag rows out again (after removing
     // rows, for one).
     void resetInnerS();
@@ -98,7 +111,7 @@ class MyScrollView : public engine::ScrollView {
     void updateItems(float dt);
 
     // The rows, oldest first. Their tags and flags may be changed in place;
-    // their sizes and nodes are the list's. Rows are removed only through
+    // their sizes are the list's. Rows are removed only through
     // the list, which keeps its running total of heights.
     std::span<TagItem> getTagItems() { return tagItems_; }
     std::span<const TagItem> getTagItems() const { return tagItems_; }
@@ -114,6 +127,8 @@ class MyScrollView : public engine::ScrollView {
     void reserveTagItems(std::size_t count);
     // The row whose current node is `node`, or null.
     TagItem* getTagByNode(const engine::Node* node);
+    // The node showing row `index` now, or null while it is out of view.
+    LOGItem* getRowNode(std::size_t index) const;
     // Rows that have a node now, in no particular order.
     std::size_t getLiveRowCount() const { return liveRows_.size(); }
 
@@ -169,6 +184,11 @@ class MyScrollView : public engine::ScrollView {
     float upDownSide_ = 0;
     int order_ = 0;
     std::vector<TagItem> tagItems_;
+    // Rows waiting to go below the others, and whether they share one
+    // height (`olderHeight_`).
+    std::vector<TagItem> olderRows_;
+    float olderHeight_ = 0;
+    bool olderUniform_ = true;
     // Tag rows share one width: the last one given.
     float tagRowWidth_ = 0;
     std::vector<ScrollItem> scrollItems_;

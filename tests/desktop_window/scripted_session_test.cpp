@@ -16,6 +16,7 @@
 #include "engine/director.h"
 #include "engine/render/view_transform.h"
 #include "engine/scene.h"
+#include "engine/settings_store.h"
 #include "engine/widgets/text.h"
 #include "link/ble_handler.h"
 
@@ -158,6 +159,11 @@ TEST(ScriptedSession, ThreeLiveTagsAreThereAgainAfterARestart) {
         tags = Session::loggedTags();
         ASSERT_EQ(tags.size(), 3u) << joined(tags);
     }
+    // The window's end closed the store: everything in the main file, and
+    // the end marked clean for the next start.
+    EXPECT_TRUE(fs::exists(dir + "/settings.db.closed"));
+    EXPECT_TRUE(!fs::exists(dir + "/settings.db-wal") ||
+                fs::file_size(dir + "/settings.db-wal") == 0);
 
     // A new process on the same data directory: the app as it starts again.
     const std::string self = fs::read_symlink("/proc/self/exe").string();
@@ -186,7 +192,12 @@ TEST(ScriptedSession, DISABLED_SecondStart) {
     ASSERT_NE(expected, nullptr);
     Session app(dir);
     ASSERT_TRUE(app.started());
+    // After that clean end the whole-file check waits for the first frame.
+    EXPECT_TRUE(engine::SettingsStore::getInstance()->isCheckOwed());
     app.run(1.5f);
+    engine::SettingsStore::getInstance()->finishOwedCheck();
+    EXPECT_FALSE(engine::SettingsStore::getInstance()->isCheckOwed());
+    EXPECT_EQ(engine::SettingsStore::getInstance()->recoveryCount(), 0u);
     EXPECT_EQ(joined(Session::loggedTags()), expected);
 }
 

@@ -151,4 +151,91 @@ TEST_F(LongLogStart, SelectAllStartedWhileLoadingSelectsEveryRow) {
     expectWholeLog(page, kCount);
 }
 
+// After the load, rows scrolled into view far below the first screen show
+// their own records at their own places, and a row ticked there is still
+// ticked after the list scrolled away and back.
+TEST_F(LongLogStart, RowsFarBelowShowTheirOwnRecordsAndKeepTheirTicks) {
+    constexpr int kCount = 20000;
+    constexpr int kMiddle = 12345;
+    LOGLayer* page = startPage(kCount);
+    ASSERT_NE(page, nullptr);
+    run(1.0f);
+    ASSERT_FALSE(page->isLoadingOlderRows());
+    MyScrollView* list = page->getList();
+    const float rowHeight = LOGItem::getSize().height;
+
+    // Each shown row is its record, one row height above the one before it.
+    const auto shownNodes = [list] {
+        std::vector<LOGItem*> rows;
+        for (engine::Node* node : list->getChildren()) {
+            if (auto* row = dynamic_cast<LOGItem*>(node)) {
+                rows.push_back(row);
+            }
+        }
+        return rows;
+    };
+    const auto expectRowsInPlace = [&](int lowest) {
+        const std::vector<LOGItem*> rows = shownNodes();
+        ASSERT_FALSE(rows.empty());
+        const LOGItem* bottom = rows.front();
+        for (const LOGItem* row : rows) {
+            if (row->getPositionY() < bottom->getPositionY()) {
+                bottom = row;
+            }
+        }
+        EXPECT_EQ(bottom->getTagData().rowNumber, lowest);
+        for (const LOGItem* row : rows) {
+            const int n = row->getTagData().rowNumber;
+            EXPECT_EQ(row->getTagData().recordNumber, n);
+            EXPECT_FLOAT_EQ(row->getPositionY() - bottom->getPositionY(),
+                            static_cast<float>(n - lowest) * rowHeight)
+                << "row " << n;
+        }
+    };
+
+    // The bottom of the content: the oldest record lowest.
+    list->stopAutoScroll();
+    list->setInnerContainerPosition(engine::Vec2{0, 0});
+    tick(1.0f / 30.0f);
+    expectRowsInPlace(1);
+
+    // A row in the middle, brought to the middle of the view.
+    const auto showRow = [&](int n) {
+        const float centre = list->getUpDownSide() + (static_cast<float>(n) - 0.5f) * rowHeight;
+        list->setInnerContainerPosition(
+            engine::Vec2{0, list->getContentSize().height / 2 - centre});
+        tick(1.0f / 30.0f);
+        for (LOGItem* row : shownNodes()) {
+            if (row->getTagData().rowNumber == n) {
+                return row;
+            }
+        }
+        return static_cast<LOGItem*>(nullptr);
+    };
+    LOGItem* middle = showRow(kMiddle);
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(middle->getTagData().recordNumber, kMiddle);
+    EXPECT_EQ(list->getTagByNode(middle), &list->getTagItems()[kMiddle - 1]);
+
+    engine::Node* top = page->getChildByName("TOP");
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(click(top->getChildByName("Btn_delete")));
+    ASSERT_TRUE(page->isSelecting());
+    middle = showRow(kMiddle);
+    ASSERT_NE(middle, nullptr);
+    ASSERT_TRUE(click(middle->getChildByName("btnSelect")));
+    EXPECT_TRUE(list->getTagItems()[kMiddle - 1].selected);
+    EXPECT_EQ(page->selectedCount(), 1);
+
+    // Away (the row loses its node) and back (a new one, still ticked).
+    ASSERT_NE(showRow(kMiddle + 500), nullptr);
+    EXPECT_EQ(list->getRowNode(kMiddle - 1), nullptr);
+    LOGItem* again = showRow(kMiddle);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isSelected());
+    EXPECT_EQ(list->getRowNode(kMiddle - 1), again);
+    EXPECT_FALSE(showRow(kMiddle + 1)->isSelected());
+    EXPECT_EQ(page->selectedCount(), 1);
+}
+
 }  // namespace

@@ -29,9 +29,10 @@ class KeepPlaceTest : public scroll_list_test::ListTest {
     }
     // Where the row shown at the given row number sits in the view, or -1.
     static float viewYOf(const MyScrollView* list, int rowNumber) {
-        for (const TagItem& item : list->getTagItems()) {
-            if (item.node && item.tag.rowNumber == rowNumber) {
-                return list->getInnerContainerPosition().y + item.node->getPositionY();
+        for (std::size_t i = 0; i < list->getTagItemCount(); ++i) {
+            const LOGItem* node = list->getRowNode(i);
+            if (node && list->getTagItems()[i].tag.rowNumber == rowNumber) {
+                return list->getInnerContainerPosition().y + node->getPositionY();
             }
         }
         return -1;
@@ -121,14 +122,13 @@ TEST_F(KeepPlaceTest, ALiveRowIsMarkedBriefly) {
     list->addItems({tagNumbered(1), tagNumbered(2)}, Size{720, 212}, false, true);
     addRow(list);
     tick(1.0f / 30);
-    const auto& items = list->getTagItems();
-    ASSERT_TRUE(items[2].node && items[0].node);
-    EXPECT_TRUE(items[2].node->isMarkedNew());
-    EXPECT_FALSE(items[0].node->isMarkedNew());
+    ASSERT_TRUE(list->getRowNode(2) && list->getRowNode(0));
+    EXPECT_TRUE(list->getRowNode(2)->isMarkedNew());
+    EXPECT_FALSE(list->getRowNode(0)->isMarkedNew());
     EXPECT_TRUE(list->isRowMarkedNew(2));
 
     run(MyScrollView::kNewRowMarkTime + 0.1f);
-    EXPECT_FALSE(items[2].node->isMarkedNew());
+    EXPECT_FALSE(list->getRowNode(2)->isMarkedNew());
     EXPECT_FALSE(list->isRowMarkedNew(2));
 }
 

@@ -157,7 +157,7 @@ TEST_F(LOGItemTest, SelectionFollowsTheRowThroughTheList) {
         list->addItem(tagNumbered(row), Size{720, 212}, true, true);
     }
     run(0.6f);
-    LOGItem* top = list->getTagItems()[9].node;
+    LOGItem* top = list->getRowNode(9);
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(shown(top, "btnSelect"));
     EXPECT_FALSE(top->isSelected()) << "a row starts out not selected";
@@ -177,13 +177,13 @@ TEST_F(LOGItemTest, SelectionFollowsTheRowThroughTheList) {
     // Away and back: a new node, still selected.
     list->setInnerContainerPosition(Vec2{0, 0});
     tick(1.0f / 30);
-    EXPECT_EQ(list->getTagItems()[9].node, nullptr);
+    EXPECT_EQ(list->getRowNode(9), nullptr);
     list->setInnerContainerPosition(Vec2{0, 600 - 2120});
     tick(1.0f / 30);
-    LOGItem* again = list->getTagItems()[9].node;
+    LOGItem* again = list->getRowNode(9);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->isSelected());
-    EXPECT_FALSE(list->getTagItems()[8].node->isSelected());
+    EXPECT_FALSE(list->getRowNode(8)->isSelected());
 
     // Leaving selection mode: the row number would be back, but this row
     // is numbered as its record, which shows already.

@@ -27,9 +27,10 @@ class TagRowsTest : public scroll_list_test::ListTest {
     }
     static std::vector<int> shownRows(const MyScrollView* list) {
         std::vector<int> rows;
-        for (const TagItem& item : list->getTagItems()) {
-            if (item.node) {
-                rows.push_back(item.tag.rowNumber);
+        const auto& items = list->getTagItems();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (list->getRowNode(i)) {
+                rows.push_back(items[i].tag.rowNumber);
             }
         }
         return rows;
@@ -38,16 +39,17 @@ class TagRowsTest : public scroll_list_test::ListTest {
     static void expectSameAsReference(const MyScrollView* list, const ReferenceRows& reference) {
         const auto& items = list->getTagItems();
         ASSERT_EQ(items.size(), reference.nodeY().size());
+        std::size_t withNode = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            ASSERT_EQ(items[i].node != nullptr, reference.nodeY()[i].has_value()) << "row " << i;
-            if (items[i].node) {
-                EXPECT_EQ(items[i].node->getPositionY(), *reference.nodeY()[i]) << "row " << i;
-                EXPECT_EQ(items[i].node->getParent(), list->getInnerContainer());
+            const LOGItem* node = list->getRowNode(i);
+            ASSERT_EQ(node != nullptr, reference.nodeY()[i].has_value()) << "row " << i;
+            if (node) {
+                ++withNode;
+                EXPECT_EQ(node->getPositionY(), *reference.nodeY()[i]) << "row " << i;
+                EXPECT_EQ(node->getParent(), list->getInnerContainer());
             }
         }
-        EXPECT_EQ(list->getLiveRowCount(),
-                  static_cast<std::size_t>(std::count_if(
-                      items.begin(), items.end(), [](const TagItem& item) { return item.node; })));
+        EXPECT_EQ(list->getLiveRowCount(), withNode);
         EXPECT_EQ(list->getChildrenCount(), list->getLiveRowCount());
     }
 };
@@ -64,10 +66,11 @@ TEST_F(TagRowsTest, TenRowsInAShortListShowTheNewestWithAFewNodes) {
     EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, 600 - 2120) << "the top is shown";
     // Row 10 is the top row, in full view; row 8 partly.
     EXPECT_EQ(shownRows(list), (std::vector<int>{8, 9, 10}));
-    for (const TagItem& item : list->getTagItems()) {
-        if (item.node) {
-            const float centre = 212.0f * static_cast<float>(item.tag.rowNumber - 1) + 106;
-            EXPECT_EQ(item.node->getPosition(), (Vec2{360, centre}));
+    for (std::size_t i = 0; i < list->getTagItemCount(); ++i) {
+        if (const LOGItem* node = list->getRowNode(i)) {
+            const int rowNumber = list->getTagItems()[i].tag.rowNumber;
+            const float centre = 212.0f * static_cast<float>(rowNumber - 1) + 106;
+            EXPECT_EQ(node->getPosition(), (Vec2{360, centre}));
         }
     }
     // Scrolling through it never needs more than four nodes, nor fewer than three.
@@ -94,11 +97,12 @@ TEST_F(TagRowsTest, RowsThatFitSitAtTheTop) {
         EXPECT_EQ(list->getInnerContainerSize(), (Size{720, 600}));
         EXPECT_EQ(list->getInnerContainerPosition(), (Vec2{0, 0}));
         ASSERT_EQ(list->getLiveRowCount(), static_cast<std::size_t>(c.rows));
-        const auto& items = list->getTagItems();
+        const std::size_t count = list->getTagItemCount();
         // The newest row's top is the list's top less the margin.
-        EXPECT_FLOAT_EQ(items.back().node->getPositionY() + 106, 600 - c.side);
-        for (std::size_t i = 1; i < items.size(); ++i) {
-            EXPECT_FLOAT_EQ(items[i].node->getPositionY() - items[i - 1].node->getPositionY(), 212);
+        EXPECT_FLOAT_EQ(list->getRowNode(count - 1)->getPositionY() + 106, 600 - c.side);
+        for (std::size_t i = 1; i < count; ++i) {
+            EXPECT_FLOAT_EQ(
+                list->getRowNode(i)->getPositionY() - list->getRowNode(i - 1)->getPositionY(), 212);
         }
         list->removeFromParent();
     }
@@ -256,29 +260,29 @@ TEST_F(TagRowsTest, NodesRemovedElsewhereLeaveNoDanglingRow) {
     ASSERT_EQ(shownRows(list), (std::vector<int>{8, 9, 10}));
 
     // Detached from its parent directly: the row gets a fresh node next frame.
-    LOGItem* top = list->getTagItems()[9].node;
+    LOGItem* top = list->getRowNode(9);
     top->removeFromParent();
     run(0.1f);
-    ASSERT_NE(list->getTagItems()[9].node, nullptr);
-    EXPECT_NE(list->getTagItems()[9].node->getParent(), nullptr);
+    ASSERT_NE(list->getRowNode(9), nullptr);
+    EXPECT_NE(list->getRowNode(9)->getParent(), nullptr);
 
     // Through the list: the row forgets the node at once.
-    LOGItem* middle = list->getTagItems()[8].node;
+    LOGItem* middle = list->getRowNode(8);
     list->removeChild(middle);
-    EXPECT_EQ(list->getTagItems()[8].node, nullptr);
+    EXPECT_EQ(list->getRowNode(8), nullptr);
     EXPECT_EQ(list->getTagByNode(middle), nullptr);
 
     // All children at once: nothing points at a node that is gone.
     list->removeAllChildren();
-    for (const TagItem& item : list->getTagItems()) {
-        EXPECT_EQ(item.node, nullptr);
+    for (std::size_t i = 0; i < list->getTagItemCount(); ++i) {
+        EXPECT_EQ(list->getRowNode(i), nullptr);
     }
     run(0.1f);
     ASSERT_EQ(shownRows(list).size(), 3u);
     EXPECT_EQ(list->getTagByNode(nullptr), nullptr);
-    for (const TagItem& item : list->getTagItems()) {
-        if (item.node) {
-            EXPECT_EQ(list->getTagByNode(item.node), &item);
+    for (std::size_t i = 0; i < list->getTagItemCount(); ++i) {
+        if (LOGItem* node = list->getRowNode(i)) {
+            EXPECT_EQ(list->getTagByNode(node), &list->getTagItems()[i]);
         }
     }
 }

@@ -54,7 +54,9 @@ std::vector<unsigned char> records(std::size_t count) {
 }
 
 // A store in German with a log of 1500 tags, then 4 KiB of garbage over the
-// middle of its file, as a failing flash chip might leave it.
+// middle of its file, as a failing flash chip might leave it, and the run
+// that wrote it did not end cleanly (killed: no clean-end mark), so the
+// start checks the whole file at open.
 void damageStoreBeforeLaunch(const std::string& path) {
     {
         engine::SettingsStore store(path);
@@ -62,6 +64,7 @@ void damageStoreBeforeLaunch(const std::string& path) {
         ASSERT_TRUE(store.setIntegerForKey("Language_type", 3));
         ASSERT_TRUE(store.setDataForKey(csv_export::kStoredLogKey, log.data(), log.size()));
     }
+    ASSERT_TRUE(std::filesystem::remove(path + ".closed"));
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     ASSERT_FALSE(error);
@@ -110,6 +113,13 @@ std::string labelText(engine::Node* parent, const char* name) {
 
 TEST(DamagedStoreNotice, ShownOnceAtStartUpInTheStoredLanguage) {
     ASSERT_TRUE(launched);
+    // After an unclean end the open checked the whole file: nothing owed,
+    // and the damage was found by that check, not by a read.
+    EXPECT_FALSE(engine::SettingsStore::getInstance()->isCheckOwed());
+    EXPECT_NE(
+        engine::SettingsStore::getInstance()->getLastRecovery().problem.find("in database main"),
+        std::string::npos)
+        << engine::SettingsStore::getInstance()->getLastRecovery().problem;
     MainScene* scene = MainScene::getInstance();
     auto* dialog = scene->childNamed<WarnningView>(WarnningView::kName);
     ASSERT_NE(dialog, nullptr);

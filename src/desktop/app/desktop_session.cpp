@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/app_delegate.h"
+#include "app/store_watch.h"
 #include "desktop/app/bluez_side.h"
 #include "desktop/app/desktop_share.h"
 #include "desktop/app/simulated_phone.h"
@@ -16,7 +17,6 @@
 #include "engine/widgets/text.h"
 #include "pages/lists/import_report.h"
 #include "pages/lists/list_entry.h"
-#include "pages/log/stored_log.h"
 #include "sim/scanner_state.h"
 #include "text/fill_text.h"
 #include "text/language_csv_reader.h"
@@ -61,6 +61,7 @@ std::int64_t phoneClockSeconds() {
 DesktopSession::DesktopSession(Settings settings) : settings_(std::move(settings)) {}
 
 DesktopSession::~DesktopSession() {
+    finish();
     if (overlay_ != nullptr) {
         overlay_->removeFromParent();
         overlay_->release();
@@ -94,7 +95,7 @@ bool DesktopSession::start() {
     }
     files->setWritablePath(dataDir_);
     // Before the first open: a damaged file must be salvaged record by record.
-    stored_log::registerWithStore();
+    store_watch::prepareStore();
     engine::SettingsStore::resetInstance();
     if (!engine::SettingsStore::getInstance()->isOpen()) {
         tell("Cannot open the settings store in " + dataDir_);
@@ -136,6 +137,13 @@ bool DesktopSession::start() {
     if (!options.importFile.empty())
         importList(options.importFile);
     return true;
+}
+
+void DesktopSession::finish() {
+    if (!started_)
+        return;
+    started_ = false;
+    engine::SettingsStore::resetInstance();
 }
 
 bool DesktopSession::importList(const std::string& path) {

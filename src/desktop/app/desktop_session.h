@@ -50,6 +50,10 @@ class DesktopSession {
 
     // False, having said why, when the app has nothing to run.
     bool start();
+    // A normal end of the app (the window closed, quit): the store is
+    // checkpointed and closed, so the next start counts this end as clean.
+    // Also done by the destructor.
+    void finish();
     // One pass of the frame loop: the app's frame while its loop runs; the
     // phone's side goes on even while the app is in the background.
     void frame(float dt);

@@ -81,6 +81,7 @@ int runWindow(const desktop::Options& options) {
     std::fflush(stdout);
 
     desktop::WindowLoop(host, session).run();
+    session.finish();
     return 0;
 }
 

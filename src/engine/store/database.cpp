@@ -38,7 +38,7 @@ constexpr const char* kSqlText[] = {
     "DELETE FROM chunks WHERE key = ?1",
     "INSERT INTO chunks(key, idx, bytes, sum) VALUES(?1, ?2, ?3, ?4)",
     "SELECT rowid, sum FROM chunks WHERE key = ?1 AND idx = ?2",
-    "SELECT bytes FROM chunks WHERE key = ?1 AND idx = ?2",
+    "SELECT bytes, sum FROM chunks WHERE key = ?1 AND idx = ?2",
     "SELECT idx, bytes, sum FROM chunks WHERE key = ?1 ORDER BY idx",
     "UPDATE chunks SET sum = ?1 WHERE rowid = ?2",
 };
@@ -132,7 +132,7 @@ Database::~Database() {
     close();
 }
 
-OpenResult Database::open(const std::string& path, std::string& problem) {
+OpenResult Database::open(const std::string& path, std::string& problem, bool quickCheck) {
     close();
     problem.clear();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -149,6 +149,9 @@ OpenResult Database::open(const std::string& path, std::string& problem) {
     // unsummed); fails harmlessly where the column is there.
     if (code == SQLITE_OK) {
         sqlite3_exec(db_, "ALTER TABLE chunks ADD COLUMN sum INTEGER", nullptr, nullptr, nullptr);
+    }
+    if (code == SQLITE_OK && !quickCheck) {
+        return OpenResult::Opened;
     }
     if (code == SQLITE_OK) {
         sqlite3_stmt* check = nullptr;
@@ -320,14 +323,21 @@ ReadStatus Database::readBytesInPieces(
     return ReadStatus::Found;
 }
 
-bool Database::readChunk(const std::string& key, std::int64_t index,
+bool Database::readChunk(const std::string& key, std::int64_t index, std::int64_t used,
                          std::vector<unsigned char>& out) {
     Query query(lastError_, statement(kSelectChunk));
     if (!query.bind(1, key) || !query.bind(2, index) || query.step() != SQLITE_ROW) {
         return false;
     }
-    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(query.get(), 0));
-    if (bytes == nullptr || sqlite3_column_bytes(query.get(), 0) != kChunkSize) {
+    sqlite3_stmt* row = query.get();
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(row, 0));
+    if (bytes == nullptr || sqlite3_column_bytes(row, 0) != kChunkSize) {
+        return false;
+    }
+    if (sqlite3_column_type(row, 1) != SQLITE_NULL &&
+        static_cast<std::uint32_t>(sqlite3_column_int64(row, 1)) !=
+            checksumOf(0, bytes, std::min(used, kChunkSize))) {
+        lastError_ = SQLITE_CORRUPT;
         return false;
     }
     out.assign(bytes, bytes + kChunkSize);

@@ -50,9 +50,10 @@ class Database {
     Database& operator=(const Database&) = delete;
 
     // Opens the file (creating it when missing) in WAL mode with the schema,
-    // and runs SQLite's quick check on it. `problem` says what was wrong
-    // when the result is not `Opened`.
-    OpenResult open(const std::string& path, std::string& problem);
+    // and, with `quickCheck`, runs SQLite's quick check on it (which reads
+    // the whole file). `problem` says what was wrong when the result is not
+    // `Opened`.
+    OpenResult open(const std::string& path, std::string& problem, bool quickCheck = true);
     // Opens an existing file only to read from it; it is never written, not
     // even checkpointed on close.
     bool openToRead(const std::string& path);
@@ -82,9 +83,11 @@ class Database {
     ReadStatus readBytesInPieces(
         const std::string& key, std::int64_t length,
         const std::function<void(const unsigned char*, std::size_t)>& take);
-    // Reads chunk `index` of a byte value; false when it is missing, damaged
-    // or not exactly one chunk long.
-    bool readChunk(const std::string& key, std::int64_t index, std::vector<unsigned char>& out);
+    // Reads chunk `index` of a byte value whose first `used` bytes belong to
+    // the value (checked against the chunk's sum); false when it is missing,
+    // damaged or not exactly one chunk long.
+    bool readChunk(const std::string& key, std::int64_t index, std::int64_t used,
+                   std::vector<unsigned char>& out);
     bool hasChunk(const std::string& key, std::int64_t index, bool& found);
 
     [[nodiscard]] bool upsertText(const std::string& key, const std::string& text);

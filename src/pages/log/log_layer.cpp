@@ -121,6 +121,18 @@ void LOGLayer::listenForLiveTags() {
 }
 
 void LOGLayer::initDataFromFile() {
+    engine::SettingsStore* store = engine::SettingsStore::getInstance();
+    const std::size_t recoveries = store->recoveryCount();
+    loadStoredRows();
+    // The read met damage and the store rebuilt its file: the rebuilt log
+    // is the one to show.
+    if (storedLogUnreadable && store->recoveryCount() != recoveries) {
+        storedLogUnreadable = false;
+        loadStoredRows();
+    }
+}
+
+void LOGLayer::loadStoredRows() {
     const std::size_t count = stored_log::storedCount();
     if (count > kLoadWholeUpTo && startLoadingNewestFirst(count)) {
         return;
@@ -158,7 +170,7 @@ bool LOGLayer::startLoadingNewestFirst(std::size_t count) {
     }
     list->addItems(newestTags, LOGItem::getSize(), false, true);
     olderCount = first;
-    olderRows.reserve(count + kFirstRows);
+    list->beginOlderRows(first);
     loadingOlder = true;
     updateEmptyNotice();
     // Every frame until the older rows are in; touches go on meanwhile.
@@ -171,21 +183,18 @@ void LOGLayer::loadOlderBatch() {
     if (!loadingOlder) {
         return;
     }
-    const std::size_t done = olderRows.size();
+    const std::size_t done = list->getOlderRowCount();
     const std::size_t count = std::min(kRowsPerFrame, olderCount - done);
     std::vector<TagData> tags;
     if (!stored_log::readRange(done, count, nextRowNumber + static_cast<int>(done), tags)) {
         olderRowsUnreadable();
         return;
     }
-    for (const TagData& tag : tags) {
-        olderRows.push_back(
-            TagItem{.tag = tag, .height = LOGItem::getSize().height, .showPosition = true});
-    }
+    list->addOlderRows(tags, LOGItem::getSize(), false, true);
     if (fieldTools) {
         fieldTools->rowsLoaded(tags);
     }
-    if (olderRows.size() < olderCount) {
+    if (list->getOlderRowCount() < olderCount) {
         return;
     }
     loadingOlder = false;
@@ -195,8 +204,7 @@ void LOGLayer::loadOlderBatch() {
     }
     nextRowNumber += static_cast<int>(olderCount + newestTags.size());
     newestTags = {};
-    list->insertOlderItems(std::move(olderRows));
-    olderRows = {};
+    list->showOlderRows();
     if (fieldTools) {
         fieldTools->loadFinished();
     }
@@ -207,7 +215,7 @@ void LOGLayer::olderRowsUnreadable() {
     // As a log that cannot be read whole reads: no rows.
     loadingOlder = false;
     unschedule(kLoadTimerKey);
-    olderRows = {};
+    list->dropOlderRows();
     newestTags = {};
     list->clearTagItems();
     storedLogUnreadable = true;

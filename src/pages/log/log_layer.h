@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,12 @@ class LOGLayer : public RFLayer {
     void listenForLiveTags();
     // One row per complete stored record, numbered from 1 in stored order.
     void initDataFromFile();
+    // The store rebuilt its damaged file. Rows that are the whole stored log
+    // (and the tags since) are stored again over what the salvage kept, and
+    // their count is returned; rows that are not (the log could not be read
+    // whole, or its older rows were still coming) are read anew from the
+    // rebuilt log, tags still waiting to be stored kept on top.
+    std::optional<std::size_t> storeRecovered();
     // Appends one record to the stored log, after any tags whose writes
     // failed before. When it cannot be stored the tag waits in memory and the
     // user is told once, until the waiting tags are stored.
@@ -127,6 +134,8 @@ class LOGLayer : public RFLayer {
     void tellUnsavedOnce();
     // Says the stored log cannot be read; true when it could not.
     bool refuseUnreadableLog();
+    void loadStoredRows();
+    void reloadFromStore();
     // False when the newest rows cannot be read: the log is then read whole.
     bool startLoadingNewestFirst(std::size_t count);
     void loadOlderBatch();
@@ -155,8 +164,8 @@ class LOGLayer : public RFLayer {
     engine::Node* unreadableNotice = nullptr;
     bool storedLogUnreadable = false;
     bool loadingOlder = false;
-    // The rows below the newest ones, read so far, and how many there are.
-    std::vector<TagItem> olderRows;
+    // How many rows there are below the newest ones; the list holds those
+    // read so far until all are in.
     std::size_t olderCount = 0;
     // The newest rows, for the field tools once the older ones are in.
     std::vector<TagData> newestTags;

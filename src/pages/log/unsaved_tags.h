@@ -27,6 +27,8 @@ class UnsavedTags {
 
     bool empty() const { return waiting_.empty() && !wholeList_; }
     std::size_t waitingCount() const { return waiting_.size(); }
+    // The tags that wait, oldest first.
+    const std::vector<TagData>& waitingTags() const { return waiting_; }
     bool wholeListWaits() const { return wholeList_; }
 
   private:
