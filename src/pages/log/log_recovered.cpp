@@ -30,7 +30,7 @@ void LOGLayer::reloadFromStore() {
     const std::vector<TagData> waiting = unsaved.waitingTags();
     loadingOlder = false;
     unschedule(kLoadTimerKey);
-    olderRows = {};
+    list->dropOlderRows();
     newestTags = {};
     olderCount = 0;
     if (isSelecting()) {
