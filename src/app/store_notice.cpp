@@ -41,9 +41,12 @@ bool showStoreRecoveryNotice(MainScene* scene, std::optional<std::size_t> keptRe
                              : records != recovery.records.end() ? records->second.kept
                                                                  : 0;
     const LanguageCsvReader* language = LanguageCsvReader::getInstance();
-    dialog->setTitle(language->getLanguageTextByID("StoreDamagedTitle"));
-    dialog->setInfo(language->getLanguageTextByID("StoreDamaged") + "\n" +
-                    withCount(language->getLanguageTextByID("StoreTagsKept"), kept));
+    // A file deleted or replaced under the app lost nothing: it says so.
+    dialog->setTitle(language->getLanguageTextByID(recovery.fileGone ? "StoreFileGoneTitle"
+                                                                     : "StoreDamagedTitle"));
+    dialog->setInfo(
+        language->getLanguageTextByID(recovery.fileGone ? "StoreFileGone" : "StoreDamaged") + "\n" +
+        withCount(language->getLanguageTextByID("StoreTagsKept"), kept));
     dialog->setCancelText(language->getLanguageTextByID(dialog_titles::kOkId));
     scene->isWaiting = true;
     dialog->callBack = [](bool) { MainScene::getInstance()->isWaiting = false; };

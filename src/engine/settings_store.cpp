@@ -1,6 +1,9 @@
 #include "engine/settings_store.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -65,6 +68,78 @@ struct SettingsStore::Impl {
     store::BackgroundCheck check;
     // A clean-end mark may be beside the file: the next write removes it.
     bool cleanMarked = false;
+    // The file the connection opened, to tell when the path no longer
+    // names it.
+    dev_t openDevice = 0;
+    ino_t openInode = 0;
+
+    void noteOpenFile(const std::string& path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) {
+            openDevice = info.st_dev;
+            openInode = info.st_ino;
+        }
+    }
+
+    // What is at the path: 1 the open file, 0 nothing, -1 another file.
+    int pathHolds(const std::string& path) const {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) {
+            return errno == ENOENT ? 0 : 1;
+        }
+        return info.st_dev == openDevice && info.st_ino == openInode ? 1 : -1;
+    }
+
+    // The path no longer names the open file: a fresh copy of everything
+    // the connection reads goes in its place (a replacing file is set
+    // aside), so no write is committed into a file nobody will open again.
+    void recreateGoneFile(const std::string& path, bool replaced) {
+        check.stop();
+        checkOwed = false;
+        StoreRecovery report;
+        report.happened = true;
+        report.fileGone = true;
+        report.problem =
+            replaced ? "the file was replaced while open" : "the file was deleted while open";
+        for (const auto& [key, rule] : recordRules()) {
+            Entry entry;
+            if (db.readEntry(key, entry) == ReadStatus::Found && entry.kind == Kind::Bytes &&
+                entry.number >= 0) {
+                const auto count = static_cast<std::size_t>(entry.number) / rule.size;
+                report.records[key] = {count, count};
+            }
+        }
+        bool noRoom = false;
+        if (!store::copyOpenToFresh(db, path, report, noRoom)) {
+            // Held in memory until a fresh file can be written (the next use).
+            StoreRecovery counted = report;
+            pending = store::salvageOpen(db, recordRules(), counted);
+            report.records = counted.records;
+            db.close();
+            lastRecovery = std::move(report);
+            lastRecovery.noRoom = noRoom;
+            log::warning("store: %s %s; it is written again at the next use", path.c_str(),
+                         lastRecovery.problem.c_str());
+            return;
+        }
+        db.close();
+        lastRecovery = std::move(report);
+        std::string problem;
+        if (!store::swapInFresh(path, lastRecovery) ||
+            db.open(path, problem) != OpenResult::Opened) {
+            return;
+        }
+        StoreRecovery inside;
+        store::takeStoredReport(db, inside);
+        noteOpenFile(path);
+        cleanMarked = true;
+        ++recoveries;
+        log::warning("store: %s (%s); it has been written again", path.c_str(),
+                     lastRecovery.problem.c_str());
+        if (recoveredBack) {
+            recoveredBack();
+        }
+    }
 
     // Damage found after the open: recovers the file now. True when the
     // store is open again.
@@ -118,6 +193,13 @@ struct SettingsStore::Impl {
     bool openToWrite(const std::string& path) {
         if (!ensureOpen(path)) {
             return false;
+        }
+        const int holds = pathHolds(path);
+        if (holds != 1) {
+            recreateGoneFile(path, holds < 0);
+            if (!db.isOpen() && !ensureOpen(path)) {
+                return false;
+            }
         }
         if (cleanMarked) {
             // A mark left behind only makes the next start check sooner
@@ -180,6 +262,7 @@ struct SettingsStore::Impl {
         if (result != OpenResult::Opened) {
             return false;
         }
+        noteOpenFile(path);
         cleanMarked = true;
         // A recovery interrupted after its fresh file was complete left its
         // report inside; the one just made is told from memory.

@@ -33,6 +33,10 @@ struct StoreRecovery {
     // The fresh file could not be written for want of room: the damaged
     // file is still in place, and the store tries again on its next use.
     bool noRoom = false;
+    // The file was deleted or replaced while the store had it open: it was
+    // written again from the store's own connection (a replacing file is
+    // set aside), so nothing the store held was lost.
+    bool fileGone = false;
 };
 
 // Key-value settings with string, integer and byte values, kept in an SQLite
@@ -49,6 +53,10 @@ struct StoreRecovery {
 // (a piece that does not match its checksum) is recovered the same way at
 // once. An open that fails for any other reason is tried again on the next
 // call.
+//
+// Before each write the store makes sure the file at its path is still the
+// one it opened; one deleted or replaced under it is written again from
+// what the store's connection still reads, and told as a rebuild.
 //
 // Closing the store (its destructor) checkpoints the file and marks the end
 // as clean, and so does `checkpoint()`; the next write removes the mark.

@@ -490,8 +490,52 @@ bool buildFresh(const std::string& path, const std::vector<SalvagedValue>& value
     return built;
 }
 
+std::vector<SalvagedValue> salvageOpen(Database& db,
+                                       const std::map<std::string, RecordRule>& recordRules,
+                                       StoreRecovery& report) {
+    std::vector<SalvagedValue> values;
+    readValues(db, recordRules, values, report);
+    return values;
+}
+
+bool copyOpenToFresh(Database& db, const std::string& path, const StoreRecovery& report,
+                     bool& noRoom) {
+    noRoom = false;
+    const std::string building = buildingName(path);
+    removeWithCompanions(building);
+    removeWithCompanions(readyName(path));
+    sqlite3_stmt* copy = nullptr;
+    int code = sqlite3_prepare_v2(db.handle(), "VACUUM INTO ?1", -1, &copy, nullptr);
+    if (code == SQLITE_OK) {
+        sqlite3_bind_text(copy, 1, building.c_str(), -1, SQLITE_TRANSIENT);
+        code = sqlite3_step(copy);
+    }
+    sqlite3_finalize(copy);
+    bool built = code == SQLITE_DONE;
+    noRoom = (code & 0xff) == SQLITE_FULL;
+    if (built) {
+        Database fresh;
+        std::string problem;
+        built = fresh.open(building, problem, false) == OpenResult::Opened && fresh.begin() &&
+                writeReport(fresh.handle(), report, "") && fresh.commit() && fresh.checkpoint();
+        noRoom = noRoom || fresh.lastErrorWasNoRoom();
+        fresh.close();
+    }
+    built = built && syncPath(building, O_RDONLY) &&
+            ::rename(building.c_str(), readyName(path).c_str()) == 0 &&
+            syncPath(folderOf(path), O_RDONLY | O_DIRECTORY);
+    if (!built) {
+        if (errno == ENOSPC) {
+            noRoom = true;
+        }
+        removeWithCompanions(building);
+        removeWithCompanions(readyName(path));
+    }
+    return built;
+}
+
 bool swapInFresh(const std::string& path, StoreRecovery& report) {
-    if (!setAside(path, report.setAside)) {
+    if (exists(path) && !setAside(path, report.setAside)) {
         return false;
     }
     return ::rename(readyName(path).c_str(), path.c_str()) == 0 &&

@@ -51,8 +51,9 @@ std::string readyName(const std::string& path);
 // it cannot be written; `noRoom` then tells whether the disk was full.
 [[nodiscard]] bool buildFresh(const std::string& path, const std::vector<SalvagedValue>& values,
                               const StoreRecovery& report, bool& noRoom);
-// Sets the damaged file aside (its names into `report`) and renames the
-// ready fresh file into its place.
+// Sets the damaged file aside (its names into `report`; none when there is
+// no file at `path` any more) and renames the ready fresh file into its
+// place.
 [[nodiscard]] bool swapInFresh(const std::string& path, StoreRecovery& report);
 // At open: drops a fresh file left half built and finishes a swap that a
 // kill interrupted.
@@ -60,6 +61,19 @@ void finishInterruptedRecovery(const std::string& path);
 // Takes the report a recovery left in the file (when there is one) and
 // removes it, so that it is told once.
 bool takeStoredReport(Database& db, StoreRecovery& report);
+
+// Every value of the open store `db` as `salvage` reads a damaged file's,
+// from its own connection (which still reads the file it opened, deleted
+// or replaced under it since).
+std::vector<SalvagedValue> salvageOpen(Database& db,
+                                       const std::map<std::string, RecordRule>& recordRules,
+                                       StoreRecovery& report);
+// Copies the whole open store `db` (every table) into a fresh file with
+// `report` inside, synced and renamed to its ready name, as `buildFresh`
+// does from salvaged values. False, leaving nothing behind, when it cannot
+// be written; `noRoom` then tells whether the disk was full.
+[[nodiscard]] bool copyOpenToFresh(Database& db, const std::string& path,
+                                   const StoreRecovery& report, bool& noRoom);
 
 // Writes the salvaged values into `db` in one transaction.
 [[nodiscard]] bool restore(Database& db, const std::vector<SalvagedValue>& values);
