@@ -48,6 +48,10 @@ TEST(TextLayout, BreaksLinesAtNewlinesAndBetweenWordsWithinTheWrapWidth) {
         {"long word after a short one", "ab abcdefgh", 4, {"ab", "abcd", "efgh"}},
         {"CJK breaks between characters", "扫描器列表", 2, {"扫描", "器列", "表"}},
         {"CJK beside Latin", "ID 扫描器", 4, {"ID 扫", "描器"}},
+        {"a full stop stays with its character", "扫描器。", 3, {"扫描", "器。"}},
+        {"a comma never starts a line", "一二，三", 2, {"一", "二，", "三"}},
+        {"an opening bracket stays with what follows", "扫描（器）", 3, {"扫描", "（器）"}},
+        {"Latin punctuation after CJK", "扫描器!", 3, {"扫描", "器!"}},
         {"wrap and newline", "aa bb\ncc dd", 3, {"aa", "bb", "cc", "dd"}},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "engine/render/utf8.h"
 
@@ -40,6 +41,18 @@ EstimatingMeasurer& estimate() {
     return instance;
 }
 
+// Closing punctuation never starts a line, opening punctuation never ends
+// one: a lone "。" on the last line reads as a fault.
+bool noBreakBefore(char32_t c) {
+    static constexpr std::u32string_view kClosing = U"。，、．！？：；）」』】〕〉》…％!?),.:;%";
+    return kClosing.find(c) != std::u32string_view::npos;
+}
+
+bool noBreakAfter(char32_t c) {
+    static constexpr std::u32string_view kOpening = U"（「『【〔〈《(";
+    return kOpening.find(c) != std::u32string_view::npos;
+}
+
 TextMeasurer* current = nullptr;
 std::uint64_t generation = 0;
 
@@ -54,6 +67,7 @@ std::vector<Token> tokenize(std::string_view paragraph) {
     std::vector<Token> tokens;
     std::size_t start = 0;
     TokenKind kind = TokenKind::Word;
+    bool joinNext = false;  // the last character was opening punctuation
     auto flush = [&](std::size_t end) {
         if (end > start) {
             tokens.push_back(Token{paragraph.substr(start, end - start), kind});
@@ -66,10 +80,13 @@ std::vector<Token> tokenize(std::string_view paragraph) {
         const TokenKind here = c == U' '   ? TokenKind::Space
                                : isWide(c) ? TokenKind::Wide
                                            : TokenKind::Word;
-        if (here != kind || here == TokenKind::Wide) {
+        const bool joins = i > start && kind != TokenKind::Space && here != TokenKind::Space &&
+                           (joinNext || noBreakBefore(c));
+        if (!joins && (here != kind || here == TokenKind::Wide)) {
             flush(i);
             kind = here;
         }
+        joinNext = here != TokenKind::Space && noBreakAfter(c);
         i += length;
     }
     flush(paragraph.size());
