@@ -14,10 +14,12 @@
 //   app_scale_bench            all sizes
 //   app_scale_bench 100000     one size
 //   app_scale_bench --write N DIR/, then --app N DIR/: one run, to profile
+//   (--first N DIR/: up to the first frame only)
 
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +66,14 @@ constexpr int kScrollFrames = 240;
 constexpr int kLiveTags = 40;
 // Runs per size; every figure is their median.
 constexpr int kRounds = 5;
+
+// CPU time of this thread: on a loaded machine it moves far less than the
+// wall clock does.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -159,7 +169,7 @@ int measureRead(int count, const std::string& dir) {
 }
 
 // One size, in this process: prints "key value" lines.
-int measure(int count, const std::string& dir) {
+int measure(int count, const std::string& dir, bool firstFrameOnly) {
     std::map<std::string, double> out;
     out["rss_before_kb"] = static_cast<double>(statusKb("VmRSS"));
 
@@ -176,6 +186,7 @@ int measure(int count, const std::string& dir) {
     radio->addScanner(sim::defaultScannerState(kUuid, "Scale Scanner"));
 
     const auto launchStart = Clock::now();
+    const double launchCpuStart = threadCpuMs();
     vantrelAppEntry();
     if (!engine::Application::getInstance()->onLaunch()) {
         std::fprintf(stderr, "launch failed\n");
@@ -183,7 +194,14 @@ int measure(int count, const std::string& dir) {
     }
     director->tick(kFrame);
     out["launch_ms"] = msSince(launchStart);
+    out["launch_cpu_ms"] = threadCpuMs() - launchCpuStart;
     out["rss_first_frame_kb"] = static_cast<double>(statusKb("VmRSS"));
+    if (firstFrameOnly) {
+        std::printf("launch_ms %.3f\nlaunch_cpu_ms %.3f\n", out["launch_ms"], out["launch_cpu_ms"]);
+        std::fflush(stdout);
+        // The app's objects live until the process ends.
+        _exit(0);
+    }
     // A long log's older rows follow a batch a frame: until all are in, the
     // longest frame is how long a touch may wait.
     {
@@ -352,7 +370,9 @@ void printRow(const char* label, const std::vector<int>& sizes,
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--app") == 0)
-        return measure(std::atoi(argv[2]), argv[3]);
+        return measure(std::atoi(argv[2]), argv[3], false);
+    if (argc == 4 && std::strcmp(argv[1], "--first") == 0)
+        return measure(std::atoi(argv[2]), argv[3], true);
     if (argc == 4 && std::strcmp(argv[1], "--read") == 0)
         return measureRead(std::atoi(argv[2]), argv[3]);
     // A store to profile one child on: "--write N DIR/", then "--app N DIR/".
@@ -379,6 +399,7 @@ int main(int argc, char** argv) {
     printRow("stored log (MB)", sizes, all, "log_mb", 1, "%12.2f");
     printRow("read the log from the store (ms)", sizes, all, "read_ms", 1, "%12.2f");
     printRow("launch to first log frame (ms)", sizes, all, "launch_ms", 1, "%12.2f");
+    printRow("  of it on the CPU (ms)", sizes, all, "launch_cpu_ms", 1, "%12.2f");
     printRow("launch to every row in (ms)", sizes, all, "whole_log_ms", 1, "%12.2f");
     printRow("frames until then", sizes, all, "loading_frames", 1, "%12.0f");
     printRow("longest frame meanwhile (ms)", sizes, all, "loading_frame_ms", 1, "%12.2f");

@@ -89,6 +89,9 @@ TEST_F(LongLogStart, TheNewestRowsShowFirstAndTheRestFollowsInOrder) {
     tick(1.0f / 30.0f);
     EXPECT_EQ(topShownRow(page->getList()), kCount) << "the newest row on top at once";
     EXPECT_LT(page->getList()->getTagItemCount(), static_cast<std::size_t>(kCount));
+    EXPECT_EQ(page->getList()->getOlderRowCount(), 0u) << "the first frame reads no more rows";
+    tick(1.0f / 30.0f);
+    EXPECT_GT(page->getList()->getOlderRowCount(), 0u) << "the next one does";
 
     run(1.0f);
     EXPECT_FALSE(page->isLoadingOlderRows());

@@ -172,6 +172,7 @@ bool LOGLayer::startLoadingNewestFirst(std::size_t count) {
     olderCount = first;
     list->beginOlderRows(first);
     loadingOlder = true;
+    firstBatchWaits = true;
     updateEmptyNotice();
     // Every frame until the older rows are in; touches go on meanwhile.
     schedule([this](float /*dt*/) { loadOlderBatch(); }, 0, engine::Scheduler::kRepeatForever, 0,
@@ -181,6 +182,12 @@ bool LOGLayer::startLoadingNewestFirst(std::size_t count) {
 
 void LOGLayer::loadOlderBatch() {
     if (!loadingOlder) {
+        return;
+    }
+    // The frame the page first shows in draws its newest rows and nothing
+    // more: the older ones start on the next.
+    if (firstBatchWaits) {
+        firstBatchWaits = false;
         return;
     }
     const std::size_t done = list->getOlderRowCount();

@@ -164,6 +164,7 @@ class LOGLayer : public RFLayer {
     engine::Node* unreadableNotice = nullptr;
     bool storedLogUnreadable = false;
     bool loadingOlder = false;
+    bool firstBatchWaits = false;
     // How many rows there are below the newest ones; the list holds those
     // read so far until all are in.
     std::size_t olderCount = 0;
