@@ -529,6 +529,12 @@ std::vector<Step> steps() {
                  t.fail("a scanner row is still shown");
              return none;
          }},
+        {"list-check-session",
+         [](TourDriver& t) {
+             // The sessions the tour made, checked against its herd list.
+             return t.tab("Btn_Settings") && t.click("ListCheck") && (t.wait(0.3f), true) &&
+                    t.click("Btn_RangeSession") && (t.wait(0.3f), t.expect("Btn_Session"));
+         }},
     };
 }
 

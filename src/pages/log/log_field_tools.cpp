@@ -10,6 +10,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_view.h"
 #include "engine/widgets/text.h"
+#include "pages/lists/list_check_chip.h"
 #include "pages/log/alert_signal.h"
 #include "pages/log/log_row_marks.h"
 #include "pages/log/log_texts.h"
@@ -159,6 +160,7 @@ void LogFieldTools::attach(engine::Node* page, MyScrollView* list) {
                 [action = chip.action](engine::Node* /*sender*/) { action(); });
         }
     }
+    list_check_chip::attach(filterBar_, searchField_);
     updateChips();
 }
 
