@@ -806,7 +806,8 @@ TEST_F(SessionsPage, StartedUnderTheTypedNameOrTheMomentItStarts) {
     ASSERT_NE(page, nullptr);
     // No session: the name field beside "Start session", no "End session".
     ASSERT_NE(startField(page), nullptr);
-    EXPECT_EQ(startField(page)->getText(), "2024-05-17 13:00");
+    EXPECT_EQ(startField(page)->getText(), "");
+    EXPECT_EQ(startField(page)->getPlaceHolder(), "2024-05-17 13:00");
     EXPECT_FALSE(child(control(page), "Btn_EndSession")->isVisible());
 
     // Left as given, and started a few minutes later: named by its start.
@@ -824,7 +825,6 @@ TEST_F(SessionsPage, StartedUnderTheTypedNameOrTheMomentItStarts) {
     ASSERT_NE(startField(page), nullptr);
     EXPECT_TRUE(startField(page)->isEditing());
     EXPECT_EQ(session_store::all().size(), 1u);
-    startField(page)->setText("");
     startField(page)->typeText("Weighing");
     clock.minute = 10;
     ASSERT_TRUE(tap(control(page), "Btn_StartSession"));
