@@ -69,8 +69,8 @@ class ScratchStore {
         }
         sqlite3* db = nullptr;
         const bool cleared = sqlite3_open((dir_ + "/settings.db").c_str(), &db) == SQLITE_OK &&
-                             sqlite3_exec(db, "UPDATE chunks SET sum = NULL", nullptr, nullptr,
-                                          nullptr) == SQLITE_OK;
+                             sqlite3_exec(db, "UPDATE chunks SET sum = NULL, sum64 = NULL", nullptr,
+                                          nullptr, nullptr) == SQLITE_OK;
         sqlite3_close(db);
         return cleared;
     }

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libsqlite3-dev zlib1g-dev
+  nlohmann-json3-dev libsqlite3-dev zlib1g-dev libxxhash-dev
   libxlsxwriter-dev python3-openpyxl
   openjdk-17-jdk-headless
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev

@@ -15,6 +15,8 @@
 #include "pages/lists/list_check_layer.h"
 #include "pages/log/log_filter.h"
 #include "pages/log/log_layer.h"
+#include "pages/log/read_time.h"
+#include "pages/log/session_store.h"
 #include "pages/settings/setting_layer.h"
 #include "pages/support/page_fixture.h"
 #include "views/items_node.h"
@@ -231,6 +233,87 @@ TEST_F(AnimalListPages, TheListsPageRemovesAListOnlyWhenConfirmed) {
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->getString(), text("Lists_Empty"));
     SceneControl::getInstance()->jumpBack();
+}
+
+// The session range counts the reads inside the session picked, and the
+// picker steps back through the sessions, newest first.
+TEST_F(AnimalListPages, TheSessionRangeCountsTheReadsOfThePickedSession) {
+    ASSERT_TRUE(engine::SettingsStore::getInstance()->deleteValueForKey(session_store::kKey));
+    ASSERT_TRUE(importHerd());
+    const std::int64_t day = read_time::daysOf(2024, 5, 17) * 86400;
+    // An early session with no reads, then one around two of the reads.
+    ASSERT_TRUE(session_store::start("Early", day + 12 * 3600));
+    ASSERT_TRUE(session_store::end(day + 12 * 3600 + 1800));
+    ASSERT_TRUE(session_store::start("Pen 3", day + 13 * 3600 + 90));
+    ASSERT_TRUE(session_store::end(day + 13 * 3600 + 210));
+    readLive(record(1, 0, 1001));  // before "Pen 3"
+    readLive(record(2, 0, 1002));
+    readLive(record(3, 0, 1003));
+    readLive(record(3, 20, 777));
+    readLive(record(4, 0, 1004));  // after it
+    run(0.3f);
+
+    ListCheckLayer::open();
+    run(0.1f);
+    auto* page = dynamic_cast<ListCheckLayer*>(SceneControl::getInstance()->getCurrectLayer());
+    ASSERT_NE(page, nullptr);
+    engine::Node* picker = page->getChildByName("Btn_Session");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_FALSE(picker->isVisible());
+    const float countsAt = page->getChildByName("Text_Seen")->getPosition().y;
+
+    ASSERT_TRUE(click(page->getChildByName("Btn_RangeSession")));
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(page->getChildByName("Text_Seen")->getPosition().y,
+              countsAt - ListCheckLayer::kSessionRowShift);
+    EXPECT_EQ(dynamic_cast<engine::Button*>(picker)->getTitleText(),
+              import_report::fill(text("ListCheck_SessionName"), {"Pen 3"}));
+    EXPECT_EQ(page->result().seen, 2u);
+    EXPECT_EQ(page->result().missing.size(), 2u);
+    EXPECT_EQ(page->result().notOnList, 1u);
+    EXPECT_EQ(page->result().reads, 3u);
+
+    ASSERT_TRUE(click(picker));
+    EXPECT_EQ(page->sessionId(), session_store::all().front().id);
+    EXPECT_EQ(page->result().seen, 0u);
+    EXPECT_EQ(page->result().missing.size(), 4u);
+
+    // Back to the whole log: the picker goes and the counts move up again.
+    ASSERT_TRUE(click(page->getChildByName("Btn_RangeAll")));
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(page->getChildByName("Text_Seen")->getPosition().y, countsAt);
+    EXPECT_EQ(page->result().seen, 4u);
+    ASSERT_TRUE(click(page->getChildByName("Btn_EndCheck")));
+    ASSERT_TRUE(engine::SettingsStore::getInstance()->deleteValueForKey(session_store::kKey));
+}
+
+// From the log's search bar to the check page: the chip is there only while
+// a list is loaded, and the search field makes room for it.
+TEST_F(AnimalListPages, TheSearchBarLeadsToTheCheckWhileAListIsLoaded) {
+    LOGLayer* log = LOGLayer::getInstance();
+    ASSERT_TRUE(click(child(log, "TOP/Btn_search")));
+    engine::Node* chip = child(log, "FilterBar/Chip_ListCheck");
+    engine::Node* field = child(log, "FilterBar/SearchFieldSlot/SearchField");
+    ASSERT_NE(chip, nullptr);
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(chip->isVisible());
+    const float fullWidth = field->getContentSize().width;
+
+    ASSERT_TRUE(importHerd());
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_LT(field->getContentSize().width, fullWidth);
+    ASSERT_TRUE(click(chip));
+    run(0.1f);
+    auto* page = dynamic_cast<ListCheckLayer*>(SceneControl::getInstance()->getCurrectLayer());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->listName(), "Herd North");
+    ASSERT_TRUE(click(page->getChildByName("Btn_EndCheck")));
+    run(0.1f);
+
+    ASSERT_TRUE(AnimalLists::getInstance()->removeList("Herd North"));
+    EXPECT_FALSE(chip->isVisible());
+    EXPECT_EQ(field->getContentSize().width, fullWidth);
+    ASSERT_TRUE(click(child(log, "TOP/Btn_search")));
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ const Expected kSteps[] = {
     {"44-log-export-saved.png", true},
     {"45-scanners-searching.png", true},
     {"46-scanners-none-found.png", true},
+    {"47-list-check-session.png", true},
 };
 
 struct Picture {

@@ -449,12 +449,15 @@ std::vector<Step> steps() {
              // The filter closed first, so the log shows whole again.
              if (!t.click("TOP/Btn_search"))
                  return false;
+             // Named before it starts: the field holds the date and time.
              return t.tab("Btn_Settings") && t.click("Sessions") && (t.wait(0.3f), true) &&
-                    t.click("Btn_StartSession") && (t.wait(0.3f), t.expect("Btn_EndSession"));
+                    t.click("SessionStartName") && t.type(" Weighing") &&
+                    (t.wait(0.3f), t.expect("Btn_StartSession"));
          }},
         {"log-session-running",
          [](TourDriver& t) {
-             if (!t.tab("Btn_LOG"))
+             if (!t.click("Btn_StartSession") || (t.wait(0.3f), !t.expect("Btn_EndSession")) ||
+                 !t.tab("Btn_LOG"))
                  return false;
              for (int i = 0; i < 2; ++i) {
                  readNow(t, sim::kTypeFdxB, kTourAnimal + 100 + static_cast<std::uint64_t>(i));
@@ -529,6 +532,12 @@ std::vector<Step> steps() {
              if (!none)
                  t.fail("a scanner row is still shown");
              return none;
+         }},
+        {"list-check-session",
+         [](TourDriver& t) {
+             // The sessions the tour made, checked against its herd list.
+             return t.tab("Btn_Settings") && t.click("ListCheck") && (t.wait(0.3f), true) &&
+                    t.click("Btn_RangeSession") && (t.wait(0.3f), t.expect("Btn_Session"));
          }},
     };
 }

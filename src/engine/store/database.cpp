@@ -1,11 +1,12 @@
 #include "engine/store/database.h"
 
 #include <sqlite3.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
+
+#include "engine/store/chunk_sum.h"
 
 namespace engine::store {
 
@@ -25,6 +26,7 @@ constexpr const char* kSchema =
     "  idx INTEGER NOT NULL,"
     "  bytes BLOB NOT NULL,"
     "  sum INTEGER,"
+    "  sum64 INTEGER,"
     "  PRIMARY KEY(key, idx));";
 
 constexpr const char* kSqlText[] = {
@@ -36,11 +38,12 @@ constexpr const char* kSqlText[] = {
      "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"),
     "DELETE FROM settings WHERE key = ?1",
     "DELETE FROM chunks WHERE key = ?1",
-    "INSERT INTO chunks(key, idx, bytes, sum) VALUES(?1, ?2, ?3, ?4)",
-    "SELECT rowid, sum FROM chunks WHERE key = ?1 AND idx = ?2",
-    "SELECT bytes, sum FROM chunks WHERE key = ?1 AND idx = ?2",
-    "SELECT idx, bytes, sum FROM chunks WHERE key = ?1 ORDER BY idx",
-    "UPDATE chunks SET sum = ?1 WHERE rowid = ?2",
+    "INSERT INTO chunks(key, idx, bytes, sum64) VALUES(?1, ?2, ?3, ?4)",
+    "SELECT rowid, sum IS NOT NULL OR sum64 IS NOT NULL FROM chunks WHERE key = ?1 AND idx = ?2",
+    "SELECT bytes, sum, sum64 FROM chunks WHERE key = ?1 AND idx = ?2",
+    "SELECT idx, bytes, sum, sum64 FROM chunks WHERE key = ?1 ORDER BY idx",
+    "UPDATE chunks SET sum = NULL, sum64 = ?1 WHERE rowid = ?2",
+    "UPDATE chunks SET sum = NULL, sum64 = NULL WHERE rowid = ?1",
 };
 
 // One use of a statement; leaves it reset and unbound for the next.
@@ -66,6 +69,9 @@ class Query {
     bool bind(int index, std::int64_t number) {
         return ready() && sqlite3_bind_int64(statement_, index, number) == SQLITE_OK;
     }
+    bool bindNull(int index) {
+        return ready() && sqlite3_bind_null(statement_, index) == SQLITE_OK;
+    }
     bool bindBlob(int index, const unsigned char* bytes, std::size_t length) {
         // A null pointer would bind SQL NULL, which the chunk table refuses.
         static const unsigned char kNothing = 0;
@@ -89,12 +95,6 @@ class Query {
     int& lastError_;
     sqlite3_stmt* statement_;
 };
-
-// zlib's CRC-32 of the chunk's value bytes, extended from `sum`.
-std::uint32_t checksumOf(std::uint32_t sum, const unsigned char* bytes, std::int64_t length) {
-    return static_cast<std::uint32_t>(
-        crc32_z(sum, bytes, static_cast<z_size_t>(std::max<std::int64_t>(length, 0))));
-}
 
 bool isDamage(int code) {
     const int primary = code & 0xff;
@@ -145,10 +145,12 @@ OpenResult Database::open(const std::string& path, std::string& problem, bool qu
         }
         code = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     }
-    // A file from before the chunk sums gains their column (its chunks stay
-    // unsummed); fails harmlessly where the column is there.
+    // A file from before the chunk sums (or before XXH3 sums) gains their
+    // columns, its chunks keeping what they had; each fails harmlessly
+    // where the column is there.
     if (code == SQLITE_OK) {
         sqlite3_exec(db_, "ALTER TABLE chunks ADD COLUMN sum INTEGER", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "ALTER TABLE chunks ADD COLUMN sum64 INTEGER", nullptr, nullptr, nullptr);
     }
     if (code == SQLITE_OK && !quickCheck) {
         return OpenResult::Opened;
@@ -310,9 +312,7 @@ ReadStatus Database::readBytesInPieces(
         const std::int64_t count = std::min(kChunkSize, length - taken);
         // The value's bytes of the chunk against their sum: a flipped bit is
         // damage, never a tag read back wrong.
-        if (sqlite3_column_type(row, 2) != SQLITE_NULL &&
-            static_cast<std::uint32_t>(sqlite3_column_int64(row, 2)) !=
-                checksumOf(0, bytes, count)) {
+        if (!chunkSumMatches(row, 2, 3, bytes, count)) {
             lastError_ = SQLITE_CORRUPT;
             return ReadStatus::Failed;
         }
@@ -334,9 +334,7 @@ bool Database::readChunk(const std::string& key, std::int64_t index, std::int64_
     if (bytes == nullptr || sqlite3_column_bytes(row, 0) != kChunkSize) {
         return false;
     }
-    if (sqlite3_column_type(row, 1) != SQLITE_NULL &&
-        static_cast<std::uint32_t>(sqlite3_column_int64(row, 1)) !=
-            checksumOf(0, bytes, std::min(used, kChunkSize))) {
+    if (!chunkSumMatches(row, 1, 2, bytes, std::min(used, kChunkSize))) {
         lastError_ = SQLITE_CORRUPT;
         return false;
     }
@@ -381,7 +379,7 @@ bool Database::insertChunk(const std::string& key, std::int64_t index, const uns
     Query query(lastError_, statement(kInsertChunk));
     return query.bind(1, key) && query.bind(2, index) &&
            query.bindBlob(3, bytes, static_cast<std::size_t>(kChunkSize)) &&
-           query.bind(4, static_cast<std::int64_t>(checksumOf(0, bytes, used))) && query.run();
+           (used < 0 ? query.bindNull(4) : query.bind(4, xxh3Sum(bytes, used))) && query.run();
 }
 
 // Overwrites part of an existing chunk in place, so only the pages that
@@ -390,16 +388,19 @@ bool Database::patchChunk(const std::string& key, std::int64_t index, std::int64
                           const unsigned char* bytes, std::int64_t length) {
     sqlite3_int64 rowid = 0;
     bool summed = false;
-    std::uint32_t sum = 0;
     {
         Query query(lastError_, statement(kSelectChunkRow));
         if (!query.bind(1, key) || !query.bind(2, index) || query.step() != SQLITE_ROW) {
             return false;
         }
         rowid = sqlite3_column_int64(query.get(), 0);
-        summed = sqlite3_column_type(query.get(), 1) != SQLITE_NULL;
-        sum = static_cast<std::uint32_t>(sqlite3_column_int64(query.get(), 1));
+        summed = sqlite3_column_int(query.get(), 1) != 0;
     }
+    // The chunk is full after this write: its sum is written now, over all
+    // its bytes. Until then a chunk being appended to carries none, so an
+    // append writes no page beyond the ones its bytes change.
+    const bool fills = offset + length == kChunkSize;
+    std::vector<unsigned char> whole;
     sqlite3_blob* blob = nullptr;
     int code = sqlite3_blob_open(db_, "main", "chunks", "bytes", rowid, 1, &blob);
     if (code == SQLITE_OK) {
@@ -407,6 +408,10 @@ bool Database::patchChunk(const std::string& key, std::int64_t index, std::int64
                    ? sqlite3_blob_write(blob, bytes, static_cast<int>(length),
                                         static_cast<int>(offset))
                    : SQLITE_CORRUPT;
+    }
+    if (code == SQLITE_OK && fills) {
+        whole.resize(static_cast<std::size_t>(kChunkSize));
+        code = sqlite3_blob_read(blob, whole.data(), static_cast<int>(kChunkSize), 0);
     }
     const int closed = sqlite3_blob_close(blob);
     if (code == SQLITE_OK) {
@@ -416,12 +421,16 @@ bool Database::patchChunk(const std::string& key, std::int64_t index, std::int64
         lastError_ = code;
         return false;
     }
-    // Appends extend the chunk's used bytes, so its sum extends too; a chunk
-    // of a file from before sums stays unsummed.
-    if (summed) {
+    if (fills) {
         Query update(lastError_, statement(kUpdateSum));
-        return update.bind(1, static_cast<std::int64_t>(checksumOf(sum, bytes, length))) &&
+        return update.bind(1, xxh3Sum(whole.data(), kChunkSize)) &&
                update.bind(2, static_cast<std::int64_t>(rowid)) && update.run();
+    }
+    // A sum over fewer bytes no longer holds (in the same transaction as
+    // the bytes, so no chunk is ever left with a sum that does not match).
+    if (summed) {
+        Query clear(lastError_, statement(kClearSum));
+        return clear.bind(1, static_cast<std::int64_t>(rowid)) && clear.run();
     }
     return true;
 }
@@ -429,6 +438,9 @@ bool Database::patchChunk(const std::string& key, std::int64_t index, std::int64
 bool Database::writeBytes(const std::string& key, std::int64_t offset, const unsigned char* bytes,
                           std::int64_t length) {
     std::vector<unsigned char> padded;
+    // An append that starts a chunk leaves it unsummed, as the chunk it
+    // fills next (see `patchChunk`); a whole value's last chunk is summed.
+    const bool appending = offset > 0;
     while (length > 0) {
         const std::int64_t index = offset / kChunkSize;
         const std::int64_t within = offset % kChunkSize;
@@ -441,7 +453,7 @@ bool Database::writeBytes(const std::string& key, std::int64_t offset, const uns
         } else {
             padded.assign(static_cast<std::size_t>(kChunkSize), 0);
             std::memcpy(padded.data(), bytes, static_cast<std::size_t>(count));
-            done = insertChunk(key, index, padded.data(), count);
+            done = insertChunk(key, index, padded.data(), appending ? -1 : count);
         }
         if (!done) {
             return false;

@@ -127,12 +127,14 @@ class Database {
         kSelectChunk,
         kSelectChunks,
         kUpdateSum,
+        kClearSum,
         kSqlCount
     };
 
     sqlite3_stmt* statement(Sql which);
     bool exec(Sql which);
-    // `used`: how many of the chunk's bytes belong to the value (its sum's).
+    // `used`: how many of the chunk's bytes belong to the value (its sum's);
+    // below 0 for a chunk left unsummed until it fills.
     bool insertChunk(const std::string& key, std::int64_t index, const unsigned char* bytes,
                      std::int64_t used);
     bool patchChunk(const std::string& key, std::int64_t index, std::int64_t offset,

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "pages/lists/tag_key.h"
+#include "pages/log/read_time.h"
 
 namespace list_check {
 
@@ -11,7 +12,7 @@ bool isOn(const TagData& tag, const engine::LocalTime& today) {
 }
 
 Result check(const AnimalList& list, std::span<const TagData> reads, Range range,
-             const engine::LocalTime& today) {
+             const engine::LocalTime& today, Window session) {
     Result result;
     std::vector<bool> read(list.size(), false);
     std::unordered_set<tag_key::Key> strangers;
@@ -19,6 +20,12 @@ Result check(const AnimalList& list, std::span<const TagData> reads, Range range
     for (const TagData& tag : reads) {
         if (range == Range::Today && !isOn(tag, today)) {
             continue;
+        }
+        if (range == Range::Session) {
+            const std::int64_t at = read_time::secondsOf(tag);
+            if (at < session.from || at >= session.until) {
+                continue;
+            }
         }
         ++result.reads;
         const std::optional<tag_key::Key> key = tag_key::fromTag(tag);

@@ -13,7 +13,14 @@
 // which were not, and which reads are of animals the list does not hold.
 namespace list_check {
 
-enum class Range { Today, All };
+enum class Range { Today, Session, All };
+
+// A session's time window for Range::Session: reads with a time (seconds
+// from 2000-01-01) in [from, until).
+struct Window {
+    std::int64_t from = 0;
+    std::int64_t until = 0;
+};
 
 struct Result {
     // Animals of the list read at least once.
@@ -29,8 +36,9 @@ struct Result {
 // Whether `tag` was read on `today`'s date (the record's own date).
 bool isOn(const TagData& tag, const engine::LocalTime& today);
 
-// Checks `reads` (those in `range`) against `list`.
+// Checks `reads` (those in `range`: of `today`, inside `session`, or all)
+// against `list`.
 Result check(const AnimalList& list, std::span<const TagData> reads, Range range,
-             const engine::LocalTime& today);
+             const engine::LocalTime& today, Window session = {});
 
 }  // namespace list_check

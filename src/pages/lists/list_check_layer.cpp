@@ -1,6 +1,7 @@
 #include "pages/lists/list_check_layer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/layout_root.h"
@@ -29,6 +30,12 @@ const engine::Color4B kNumberColour{96, 104, 112, 255};
 std::string text(const char* id) {
     return LanguageCsvReader::getInstance()->getLanguageTextByID(id);
 }
+
+// The nodes below the range row, moved down while the session picker shows.
+constexpr const char* kBelowRanges[] = {
+    "Text_Seen",         "Text_Missing",        "Text_NotOnList",        "ListCheck_Seen",
+    "ListCheck_Missing", "ListCheck_Strangers", "ListCheck_MissingHead", "Text_Empty",
+};
 
 engine::Button* buttonNamed(engine::Node* page, const char* name) {
     return page->childNamed<engine::Button>(name);
@@ -87,6 +94,7 @@ void ListCheckLayer::initCsbNode() {
     }
     view_helpers::setButtonTitle(this, "Btn_RangeToday", text("ListCheck_Today"));
     view_helpers::setButtonTitle(this, "Btn_RangeAll", text("ListCheck_All"));
+    view_helpers::setButtonTitle(this, "Btn_RangeSession", text("ListCheck_Session"));
     view_helpers::setButtonTitle(this, "Btn_ExportMissing", text("ListCheck_Export"));
     view_helpers::setButtonTitle(this, "Btn_EndCheck", text("ListCheck_End"));
     if (auto* button = buttonNamed(this, "Btn_List")) {
@@ -99,6 +107,14 @@ void ListCheckLayer::initCsbNode() {
     if (auto* button = buttonNamed(this, "Btn_RangeAll")) {
         button->addClickEventListener([this](engine::Node*) { setRange(list_check::Range::All); });
     }
+    if (auto* button = buttonNamed(this, "Btn_RangeSession")) {
+        button->addClickEventListener(
+            [this](engine::Node*) { setRange(list_check::Range::Session); });
+    }
+    if (auto* button = buttonNamed(this, "Btn_Session")) {
+        button->addClickEventListener([this](engine::Node*) { pickNextSession(); });
+    }
+    arrangeRanges();
     if (auto* button = buttonNamed(this, "Btn_ExportMissing")) {
         button->addClickEventListener([this](engine::Node*) { exportMissing(); });
     }
@@ -120,6 +136,73 @@ void ListCheckLayer::pickNextList() {
     run();
 }
 
+void ListCheckLayer::arrangeRanges() {
+    sessions_ = session_store::all();
+    auto* session = buttonNamed(this, "Btn_RangeSession");
+    if (sessions_.empty() || session == nullptr) {
+        return;
+    }
+    // The running session, else the newest.
+    sessionId_ = sessions_.back().id;
+    if (const std::optional<LogSession> running = session_store::running()) {
+        sessionId_ = running->id;
+    }
+    // Three ranges in the row of two: today, a session, all.
+    auto* today = buttonNamed(this, "Btn_RangeToday");
+    auto* all = buttonNamed(this, "Btn_RangeAll");
+    if (today == nullptr || all == nullptr) {
+        return;
+    }
+    const float left = today->getPosition().x - today->getContentSize().width / 2;
+    const float right = all->getPosition().x + all->getContentSize().width / 2;
+    const float gap = all->getPosition().x - all->getContentSize().width / 2 -
+                      (today->getPosition().x + today->getContentSize().width / 2);
+    // Whole units: a nine-slice picture at a fractional edge shows a seam.
+    const float width = std::floor((right - left - 2 * gap) / 3);
+    const float height = today->getContentSize().height;
+    engine::Button* row[] = {today, session, all};
+    for (int i = 0; i < 3; ++i) {
+        row[i]->setContentSize({width, height});
+        row[i]->setPosition(left + width / 2 + static_cast<float>(i) * (width + gap),
+                            today->getPosition().y);
+    }
+    session->setVisible(true);
+    // The whole log in a word where the row has three.
+    view_helpers::setButtonTitle(this, "Btn_RangeAll", text("ListCheck_AllShort"));
+}
+
+void ListCheckLayer::pickNextSession() {
+    if (sessions_.empty()) {
+        return;
+    }
+    // Newest first: each tap goes one session further back, then round.
+    auto at = std::find_if(sessions_.rbegin(), sessions_.rend(),
+                           [this](const LogSession& s) { return s.id == sessionId_; });
+    at = (at == sessions_.rend() || at + 1 == sessions_.rend()) ? sessions_.rbegin() : at + 1;
+    sessionId_ = at->id;
+    run();
+}
+
+void ListCheckLayer::placeSessionRow(bool shown) {
+    if (shown == sessionRowShown_) {
+        return;
+    }
+    sessionRowShown_ = shown;
+    const float shift = shown ? -kSessionRowShift : kSessionRowShift;
+    for (const char* name : kBelowRanges) {
+        if (engine::Node* node = getChildByName(name)) {
+            node->setPosition(node->getPosition().x, node->getPosition().y + shift);
+        }
+    }
+    // The missing list keeps its bottom and gives up the height.
+    if (auto* view = childNamed<engine::ScrollView>("ScrollView_Missing")) {
+        view->setContentSize({view->getContentSize().width, view->getContentSize().height + shift});
+    }
+    if (engine::Node* picker = getChildByName("Btn_Session")) {
+        picker->setVisible(shown);
+    }
+}
+
 void ListCheckLayer::setRange(list_check::Range range) {
     range_ = range;
     run();
@@ -133,7 +216,13 @@ void ListCheckLayer::run() {
         const std::vector<unsigned char> log =
             engine::SettingsStore::getInstance()->getDataForKey(csv_export::kStoredLogKey);
         const std::vector<TagData> reads = xlsx_export::tagsOfStoredLog(log.data(), log.size());
-        result_ = list_check::check(*list, reads, range_, engine::getLocalTime());
+        list_check::Window window;
+        const auto session = std::find_if(sessions_.begin(), sessions_.end(),
+                                          [this](const auto& s) { return s.id == sessionId_; });
+        if (session != sessions_.end()) {
+            window = {session->start, session->until()};
+        }
+        result_ = list_check::check(*list, reads, range_, engine::getLocalTime(), window);
         // The log marks the reads that are not on the list being checked.
         lists->setMarkedList(listName_);
     }
@@ -148,6 +237,18 @@ void ListCheckLayer::showResult() {
                         : text("ListCheck_NoList"));
     showChosen(buttonNamed(this, "Btn_RangeToday"), range_ == list_check::Range::Today);
     showChosen(buttonNamed(this, "Btn_RangeAll"), range_ == list_check::Range::All);
+    showChosen(buttonNamed(this, "Btn_RangeSession"), range_ == list_check::Range::Session);
+    const bool bySession = range_ == list_check::Range::Session && !sessions_.empty();
+    placeSessionRow(bySession);
+    if (bySession) {
+        const auto session = std::find_if(sessions_.begin(), sessions_.end(),
+                                          [this](const auto& s) { return s.id == sessionId_; });
+        view_helpers::setButtonTitle(
+            this, "Btn_Session",
+            session != sessions_.end()
+                ? import_report::fill(text("ListCheck_SessionName"), {session->name})
+                : std::string());
+    }
     view_helpers::setLabelText(this, "Text_Seen", std::to_string(result_.seen));
     view_helpers::setLabelText(this, "Text_Missing", std::to_string(result_.missing.size()));
     view_helpers::setLabelText(this, "Text_NotOnList", std::to_string(result_.notOnList));
