@@ -291,11 +291,10 @@ std::vector<Step> steps() {
              return t.type("120") && t.click("btnSend") && (t.wait(0.3f), true) &&
                     t.expect("loading_action");
          }},
-        {"result-success", [](TourDriver& t) { return t.wait(3.0f), t.expect("WARNNING_action"); }},
+        // Taken: a short notice with the new value, no dialog.
+        {"result-success", [](TourDriver& t) { return t.wait(2.3f), t.expect("toast_notice"); }},
         {"result-failure",
          [](TourDriver& t) {
-             if (!closeDialog(t))
-                 return false;
              if (sim::SimulatedScanner* scanner = t.session().phone().target())
                  scanner->failNext(command_code::kSetAutoOffTime, sim::Fault::dropReply());
              // Back to the information page, wherever the success left us.
