@@ -33,8 +33,9 @@ ACCENT_DOWN = (14, 86, 160)
 # A disabled button: grey, weaker than the accent (white text 3.6 : 1
 # against 5 : 1) but its edge still 3.6 : 1 on white.
 DISABLED = (128, 136, 144)
-# The edge of an entry field: 3.6 : 1 on white, 3.3 : 1 on the page.
-FIELD_EDGE = (128, 136, 144)
+# The edge of an entry field and of a light button: 4.1 : 1 on white,
+# 3.4 : 1 on the filter band (228, 234, 240).
+FIELD_EDGE = (118, 126, 134)
 LIGHT_BTN = (228, 232, 236)
 LIGHT_BTN_DOWN = (204, 210, 216)
 OK_GREEN = (30, 150, 70)
@@ -509,8 +510,10 @@ PNGS = [
     ("images/btn_accent.png", rounded_panel(64, 16, ACCENT)),
     ("images/btn_accent_pressed.png", rounded_panel(64, 16, ACCENT_DOWN)),
     ("images/btn_accent_dim.png", rounded_panel(64, 16, DISABLED)),
-    ("images/btn_light.png", rounded_panel(64, 16, LIGHT_BTN)),
-    ("images/btn_light_pressed.png", rounded_panel(64, 16, LIGHT_BTN_DOWN)),
+    # The light button (Cancel, choices, filter chips) keeps its edge on
+    # white and on the light bands: the field edge grey.
+    ("images/btn_light.png", rounded_panel(64, 16, LIGHT_BTN, FIELD_EDGE, 2)),
+    ("images/btn_light_pressed.png", rounded_panel(64, 16, LIGHT_BTN_DOWN, FIELD_EDGE, 2)),
     # A secondary button that still shows its edge on white (accent border
     # 5 : 1), and the destructive pair (white text on the red 5.6 : 1).
     ("images/btn_outline.png", rounded_panel(64, 16, WHITE, ACCENT, 3)),

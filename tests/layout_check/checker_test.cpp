@@ -8,6 +8,7 @@
 
 #include "engine/ref.h"
 #include "layout_check/support/check_environment.h"
+#include "layout_check/support/contrast.h"
 #include "layout_check/support/layout_checker.h"
 
 namespace {
@@ -57,6 +58,42 @@ TEST(LayoutChecker, FindsEachKindOfFaultAndOnlyThose) {
             EXPECT_EQ(p.find(std::string("\"") + fine + "\""), std::string::npos) << p;
         }
     }
+}
+
+// CheckTest/Contrast.csb: on a white page, a pale text, a faint mark, a
+// button without an edge and a white title on white break the contrast
+// rules; their neighbours keep them; a mark on a see-through shade is not
+// judged (what is behind it is not known).
+TEST(LayoutChecker, FindsTextMarksAndEdgesUnderTheirContrastWhereTheColoursAreKnown) {
+    const auto problems = check("CheckTest/Contrast.csb", Tables{});
+    const struct {
+        const char* node;
+        const char* what;
+    } faults[] = {
+        {"pale_text", "text (170, 170, 170) on (255, 255, 255) is 2.32 : 1, under 4.50 : 1"},
+        {"faint_mark", "mark (190, 190, 190) on (255, 255, 255) is 1.86 : 1, under 3.00 : 1"},
+        {"edgeless_button", "button edge (255, 255, 255) on (255, 255, 255) is 1.00 : 1"},
+        {"white_on_white_title", "title (255, 255, 255) on (255, 255, 255)"},
+    };
+    for (const auto& c : faults) {
+        EXPECT_TRUE(mentions(problems, c.node, c.what)) << c.node << ": " << c.what << "\n"
+                                                        << ::testing::PrintToString(problems);
+    }
+    EXPECT_EQ(problems.size(), std::size(faults)) << ::testing::PrintToString(problems);
+
+    Tables tables;
+    tables.exceptions.push_back({"CheckTest/Contrast.csb", "faint_mark", "contrast", "why", "t"});
+    EXPECT_FALSE(mentions(check("CheckTest/Contrast.csb", tables), "faint_mark", "mark"));
+}
+
+TEST(LayoutChecker, ContrastRatiosAreThoseOfTheLuminanceFormula) {
+    using layout_check::contrastRatio;
+    using layout_check::Rgb;
+    EXPECT_NEAR(contrastRatio(Rgb{0, 0, 0}, Rgb{255, 255, 255}), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(Rgb{255, 255, 255}, Rgb{255, 255, 255}), 1.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(Rgb{20, 112, 204}, Rgb{255, 255, 255}), 4.98, 0.01);
+    EXPECT_NEAR(contrastRatio(Rgb{255, 255, 255}, Rgb{20, 112, 204}), 4.98, 0.01);
+    EXPECT_NEAR(contrastRatio(Rgb{34, 226, 52}, Rgb{16, 36, 56}), 9.01, 0.01);
 }
 
 TEST(LayoutChecker, RequiredNodesAreFoundByNameKindAndPlace) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <typeinfo>
 
+#include "engine/draw_order.h"
 #include "engine/file_utils.h"
 #include "engine/layout/json_values.h"
 #include "engine/layout/layout_loader.h"
@@ -25,6 +26,7 @@
 #include "engine/widgets/skeleton_node.h"
 #include "engine/widgets/text.h"
 #include "engine/widgets/text_field.h"
+#include "layout_check/support/contrast.h"
 
 namespace layout_check {
 
@@ -137,6 +139,7 @@ class FileCheck {
             return problems_;
         }
         checkSizes(document, root, 1.0f);
+        checkContrast(root);
         checkRequired(root);
         checkExceptions(root);
         return problems_;
@@ -147,6 +150,13 @@ class FileCheck {
     const Tables& tables_;
     engine::TextMeasurer& fonts_;
     std::vector<std::string> problems_;
+    // The nodes this file declares (not those of its nested files), with
+    // their descriptions and scales.
+    struct Declared {
+        const Json* description = nullptr;
+        float scale = 1;
+    };
+    std::map<const Node*, Declared> declared_;
 
     void problem(const std::string& node, const std::string& what) {
         problems_.push_back(file_ + (node.empty() ? "" : " \"" + node + "\"") + ": " + what);
@@ -247,6 +257,7 @@ class FileCheck {
     // this file declares are judged here (a nested file's, in that file).
     void checkSizes(const Json& d, Node* node, float parentScale) {
         const float scale = parentScale * node->getScale();
+        declared_[node] = Declared{&d, scale};
         checkTouch(node, scale);
         checkText(node, scale);
         if (engine::layout_json::string(d, "file")) {
@@ -271,6 +282,141 @@ class FileCheck {
             Node* match = *it;
             unmatched.erase(it);
             checkSizes(child, match, scale);
+        }
+    }
+
+    // The world rectangle of a node's content box (rotation left aside).
+    static engine::Rect worldBox(const Node* node) {
+        const engine::Size& size = node->getContentSize();
+        const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2{0, 0});
+        const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2{size.width, size.height});
+        return engine::Rect{{std::min(a.x, b.x), std::min(a.y, b.y)},
+                            {std::fabs(b.x - a.x), std::fabs(b.y - a.y)}};
+    }
+
+    static std::optional<Rgb> solidTint(const Node* node) {
+        const engine::Color4B& c = node->getColor();
+        if (c.a != 255 || node->getOpacity() != 255) {
+            return std::nullopt;
+        }
+        return Rgb{c.r, c.g, c.b};
+    }
+
+    // The picture a node paints its box with, if it paints one.
+    static const std::string* paintedPicture(const Node* node) {
+        if (const auto* image = dynamic_cast<const engine::ImageView*>(node)) {
+            return &image->getImage();
+        }
+        if (const auto* button = dynamic_cast<const engine::Button*>(node)) {
+            return &button->getCurrentImage();
+        }
+        return nullptr;
+    }
+
+    // The colour behind the middle of `order[index]`: the last box drawn
+    // before it there. Unknown when that box is see-through or its colour
+    // cannot be read; marks drawn in SVG are not grounds.
+    static std::optional<Rgb> groundOf(const std::vector<Node*>& order, std::size_t index) {
+        const engine::Rect box = worldBox(order[index]);
+        const engine::Vec2 middle{box.origin.x + box.size.width / 2,
+                                  box.origin.y + box.size.height / 2};
+        for (std::size_t j = index; j-- > 0;) {
+            const Node* candidate = order[j];
+            const std::string* picture = paintedPicture(candidate);
+            if (picture == nullptr || picture->empty() ||
+                !worldBox(candidate).containsPoint(middle)) {
+                continue;
+            }
+            const PictureColours colours = pictureColours(*picture);
+            if (colours.mark && !colours.fill) {
+                continue;
+            }
+            const std::optional<Rgb> tint = solidTint(candidate);
+            if (!colours.fill || !tint) {
+                return std::nullopt;
+            }
+            return tinted(*colours.fill, *tint);
+        }
+        return std::nullopt;
+    }
+
+    void judge(const Node* node, const char* what, const Rgb& colour, const Rgb& ground,
+               double least) {
+        const double ratio = contrastRatio(colour, ground);
+        if (ratio + 1e-9 < least && !excepted(node->getName(), "contrast")) {
+            std::ostringstream text;
+            text.setf(std::ios::fixed);
+            text.precision(2);
+            text << what << " (" << colour.r << ", " << colour.g << ", " << colour.b << ") on ("
+                 << ground.r << ", " << ground.g << ", " << ground.b << ") is " << ratio
+                 << " : 1, under " << least << " : 1";
+            problem(node->getName(), text.str());
+        }
+    }
+
+    static double textContrastFor(float fontSize) {
+        return fontSize >= kLargeText ? kLargeTextContrast : kTextContrast;
+    }
+
+    // Text, marks and control edges against what is behind them, where the
+    // layout tells both colours (nodes shown at load; code may show more).
+    void checkContrast(Node* root) {
+        const std::vector<Node*> order = engine::visibleNodesInDrawingOrder(root);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const Node* node = order[i];
+            const auto declared = declared_.find(node);
+            if (declared == declared_.end()) {
+                continue;
+            }
+            const std::optional<Rgb> ground = groundOf(order, i);
+            const std::optional<Rgb> tint = solidTint(node);
+            if (!ground || !tint) {
+                continue;
+            }
+            const float scale = declared->second.scale;
+            if (const auto* text = dynamic_cast<const engine::Text*>(node)) {
+                judge(node, "text", *tint, *ground, textContrastFor(text->getFontSize() * scale));
+            } else if (const auto* image = dynamic_cast<const engine::ImageView*>(node)) {
+                if (auto mark = pictureColours(image->getImage()).mark) {
+                    judge(node, "mark", tinted(*mark, *tint), *ground, kGraphicContrast);
+                }
+            } else if (const auto* button = dynamic_cast<const engine::Button*>(node)) {
+                checkButton(button, *declared->second.description, *tint, *ground, scale);
+            } else if (dynamic_cast<const engine::TextField*>(node) != nullptr) {
+                // It becomes an edit box on the field picture.
+                if (auto edge = pictureColours("button.png").edge) {
+                    judge(node, "field edge", *edge, *ground, kGraphicContrast);
+                }
+            }
+        }
+    }
+
+    void checkButton(const engine::Button* button, const Json& description, const Rgb& tint,
+                     const Rgb& ground, float scale) {
+        const struct {
+            const std::string& picture;
+            const char* what;
+            bool titled;  // a disabled title is let off, as text of a disabled control is
+        } states[] = {
+            {button->getNormalImage(), "button edge", true},
+            {button->getDimmedImage(), "dimmed button edge", true},
+            {button->getDisabledImage(), "disabled button edge", false},
+        };
+        const bool hasTitle = !button->getTitleText().empty() ||
+                              engine::layout_json::member(description, "titleColor") != nullptr;
+        for (const auto& state : states) {
+            if (state.picture.empty()) {
+                continue;
+            }
+            const PictureColours colours = pictureColours(state.picture);
+            if (colours.edge) {
+                judge(button, state.what, tinted(*colours.edge, tint), ground, kGraphicContrast);
+            }
+            const engine::Color4B& title = button->getTitleColor();
+            if (state.titled && hasTitle && colours.fill && title.a == 255) {
+                judge(button, "title", Rgb{title.r, title.g, title.b}, tinted(*colours.fill, tint),
+                      textContrastFor(button->getTitleFontSize() * scale));
+            }
         }
     }
 
@@ -338,8 +484,9 @@ Tables readTables(const std::string& requiredDir, const std::string& exceptionsF
     readTsv(exceptionsFile, tables,
             [&](const std::vector<std::string>& f, const std::string& where) {
                 if (f.size() != 4 || f[0].empty() || f[1].empty() ||
-                    (f[2] != "touch" && f[2] != "text")) {
-                    tables.errors.push_back(where + ": want file, node name, touch|text, reason");
+                    (f[2] != "touch" && f[2] != "text" && f[2] != "contrast")) {
+                    tables.errors.push_back(where +
+                                            ": want file, node name, touch|text|contrast, reason");
                     return;
                 }
                 if (f[3].find_first_not_of(" \t") == std::string::npos) {

@@ -25,7 +25,7 @@ struct RequiredNode {
     std::string where;  // table and line, for messages
 };
 
-// A node let off one rule ("touch" or "text"), with the reason why.
+// A node let off one rule ("touch", "text" or "contrast"), with the reason why.
 struct Exception {
     std::string file;
     std::string name;
@@ -52,7 +52,9 @@ std::vector<std::string> layoutFiles(const std::string& resourceDir);
 // The problems of one layout file (a resource path), one line each: not a
 // layout, an unknown class, a missing nested file, picture or font, a
 // missing or wrong required node, a touch target or text too small without
-// an exception, an exception that names no node of the file.
+// an exception, text under 4.5 : 1 (3 : 1 from 40 units) or a mark or
+// control edge under 3 : 1 against what is behind it where the colours are
+// known, an exception that names no node of the file.
 std::vector<std::string> checkFile(const std::string& file, const Tables& tables,
                                    engine::TextMeasurer& fonts);
 
