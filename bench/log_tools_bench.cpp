@@ -9,9 +9,12 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -122,6 +125,31 @@ void BM_FilterNarrow(benchmark::State& state) {
     state.counters["shown"] = static_cast<double>(shown);
 }
 
+// The repeat map alone over the start-up pass's batches (the store's pieces
+// hold about 540 records), with its room taken from the record count first
+// (Arg 1) or grown as animals come (Arg 0).
+void BM_RepeatMapPass(benchmark::State& state) {
+    const std::vector<TagData> tags = fieldLog(100000, static_cast<std::uint32_t>(state.range(1)));
+    constexpr std::size_t kBatch = 540;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        RepeatReads repeats;
+        if (state.range(0) != 0) {
+            repeats.reserve(tags.size());
+        }
+        for (std::size_t at = 0; at < tags.size(); at += kBatch) {
+            repeats.addRows(std::span(tags).subspan(at, std::min(kBatch, tags.size() - at)));
+        }
+        repeats.done();
+        bytes = repeats.bytesUsed();
+        benchmark::DoNotOptimize(repeats.animals());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["ns_per_read"] = benchmark::Counter(
+        static_cast<double>(tags.size()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // The app's resources, a scratch store, a 720 x 1280 window.
 class Environment {
   public:
@@ -163,33 +191,104 @@ class Environment {
 // The start-up pass as the log page runs it: the stored log in batches
 // straight into the list's rows, and (`withMap`) each batch into the
 // repeat map too.
-void runStartUpPass(benchmark::State& state, bool withMap) {
+struct PassFigures {
+    std::size_t animals = 0;
+    std::size_t bytes = 0;
+    std::size_t repeatRows = 0;
+};
+
+PassFigures startUpPass(bool withMap) {
+    engine::RefPtr<MyScrollView> list(MyScrollView::create());
+    list->setContentSize({720, 1018});
+    // The page's own hooks, on a list without a page around it.
+    LogFieldTools tools;
+    tools.attach(nullptr, list.get());
+    list->reserveTagItems(stored_log::storedCount());
+    if (withMap) {
+        tools.loadStarting(stored_log::storedCount());
+    }
+    stored_log::readInBatches(1, [&](const std::vector<TagData>& tags) {
+        list->addItems(tags, LOGItem::getSize(), false, true);
+        if (withMap) {
+            tools.rowsLoaded(tags);
+        }
+    });
+    if (withMap) {
+        tools.loadFinished();
+    }
+    benchmark::DoNotOptimize(list.get());
+    return {tools.repeats().animals(), tools.repeats().bytesUsed(), tools.repeats().repeatRows()};
+}
+
+bool storeFieldLog(benchmark::State& state) {
     if (!Environment::get().ok() ||
         !stored_log::replace(fieldLog(static_cast<std::size_t>(state.range(0)), 60000))) {
         state.SkipWithError("no environment");
+        return false;
+    }
+    return true;
+}
+
+void runStartUpPass(benchmark::State& state, bool withMap) {
+    if (!storeFieldLog(state)) {
         return;
     }
-    std::size_t animals = 0;
-    std::size_t bytes = 0;
+    PassFigures figures;
     for (auto _ : state) {
-        engine::RefPtr<MyScrollView> list(MyScrollView::create());
-        list->setContentSize({720, 1018});
-        // The page's own hook, on a list without a page around it.
-        LogFieldTools tools;
-        tools.attach(nullptr, list.get());
-        list->reserveTagItems(stored_log::storedCount());
-        stored_log::readInBatches(1, [&](const std::vector<TagData>& tags) {
-            list->addItems(tags, LOGItem::getSize(), false, true);
-            if (withMap) {
-                tools.rowsLoaded(tags);
-            }
-        });
-        animals = tools.repeats().animals();
-        bytes = tools.repeats().bytesUsed();
-        benchmark::DoNotOptimize(list.get());
+        figures = startUpPass(withMap);
     }
-    state.counters["animals"] = static_cast<double>(animals);
-    state.counters["map_and_marks_bytes"] = static_cast<double>(bytes);
+    state.counters["animals"] = static_cast<double>(figures.animals);
+    state.counters["map_and_marks_bytes"] = static_cast<double>(figures.bytes);
+    state.counters["repeat_rows"] = static_cast<double>(figures.repeatRows);
+    state.counters["bytes_per_animal"] =
+        figures.animals > 0
+            ? static_cast<double>(figures.bytes) / static_cast<double>(figures.animals)
+            : 0.0;
+}
+
+// Both passes one right after the other, in turns, so that a busy moment of
+// the shared machine slows both of a pair: the ratio of each pair, its
+// median and spread.
+void BM_StartUpPassPairs(benchmark::State& state) {
+    if (!storeFieldLog(state)) {
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](bool withMap) {
+        const Clock::time_point from = Clock::now();
+        startUpPass(withMap);
+        return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+    };
+    std::vector<double> ratios;
+    std::vector<double> rowsOnly;
+    std::vector<double> withMap;
+    bool mapFirst = false;
+    for (auto _ : state) {
+        double plain = 0;
+        double mapped = 0;
+        if (mapFirst) {
+            mapped = timed(true);
+            plain = timed(false);
+        } else {
+            plain = timed(false);
+            mapped = timed(true);
+        }
+        mapFirst = !mapFirst;
+        rowsOnly.push_back(plain);
+        withMap.push_back(mapped);
+        ratios.push_back(mapped / plain);
+    }
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["ratio_median"] = median(ratios);
+    state.counters["ratio_min"] =
+        ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] =
+        ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+    state.counters["rows_only_ms"] = median(rowsOnly);
+    state.counters["with_map_ms"] = median(withMap);
 }
 
 void BM_StartUpPassRowsOnly(benchmark::State& state) {
@@ -242,7 +341,10 @@ void runLiveTag(benchmark::State& state, RepeatMode mode) {
         liveTag("bench", tag);
         if (++done % 100 == 0) {
             state.PauseTiming();
-            stored_log::replace(stored);
+            if (!stored_log::replace(stored)) {
+                state.SkipWithError("cannot store");
+                break;
+            }
             page->getList()->removeTagItemsIf(
                 [](const TagItem& item) { return item.tag.rowNumber > 10000; });
             page->getFieldTools()->rowsRemoved();
@@ -251,7 +353,9 @@ void runLiveTag(benchmark::State& state, RepeatMode mode) {
             state.ResumeTiming();
         }
     }
-    LogToolsSettings{}.save();
+    if (!LogToolsSettings{}.save()) {
+        state.SkipWithError("cannot store the settings back");
+    }
 }
 
 void BM_LiveTagMarkingOff(benchmark::State& state) {
@@ -266,8 +370,15 @@ void BM_LiveTagMarkingOn(benchmark::State& state) {
 
 BENCHMARK(BM_FilterNew)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterNarrow)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepeatMapPass)
+    ->Args({0, 60000})
+    ->Args({1, 60000})
+    ->Args({0, 500})
+    ->Args({1, 500})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpPassRowsOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpPassWithRepeatMap)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpPassPairs)->Arg(100000)->Iterations(21)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogPageStartUp)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveTagMarkingOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LiveTagMarkingOn)->Unit(benchmark::kMicrosecond);

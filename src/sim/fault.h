@@ -15,6 +15,7 @@ struct Fault {
         DropPiece,   // leave out one notification piece of the reply
         Disconnect,  // drop the link instead of replying
         PowerOff,    // switch off instead of replying (drops the link, stops advertising)
+        Refuse,      // a setting change: keep the setting, reply with a failure status
     };
 
     Kind kind = Kind::None;
@@ -33,6 +34,7 @@ struct Fault {
     }
     static Fault disconnect() { return {Kind::Disconnect}; }
     static Fault powerOff() { return {Kind::PowerOff}; }
+    static Fault refuse() { return {Kind::Refuse}; }
 };
 
 // Chooses the fault for one request; gets the request's byte frame. The

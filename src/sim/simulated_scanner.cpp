@@ -219,6 +219,10 @@ void SimulatedScanner::handleRequest(const std::vector<unsigned char>& frame) {
         powerOff();
         return;
     }
+    if (fault.kind == Fault::Kind::Refuse && code >= kSetBTPinCode && code <= kSetTemperatureUnit) {
+        reply(code, {kStatusRefused}, Fault::none());
+        return;
+    }
     auto flag = [](bool on) { return static_cast<unsigned char>(on ? 1 : 0); };
     auto status = [&](bool ok) { reply(code, {ok ? kStatusOk : kStatusRefused}, fault); };
     const auto recordNumber = [&] { return data.size() >= 2 ? data[0] * 256 + data[1] : 0; };

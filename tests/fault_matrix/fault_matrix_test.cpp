@@ -15,8 +15,10 @@
 #include "protocol/ble_receiver.h"
 #include "protocol/command_codes.h"
 #include "sim/tag_record.h"
+#include "text/fill_text.h"
 #include "views/my_scroll_view.h"
 #include "views/tag_item.h"
+#include "views/toast.h"
 
 namespace {
 
@@ -107,6 +109,12 @@ const std::string kFail = "SetFail";
 const std::string kSuccess = "SetSuccess";
 const std::string kNotConnected = "ConnectStateNo";
 const std::string kFull = "MemoryWarnning";
+// Short notices of the settings, noted as "toast: " and their text.
+const std::string kNoReply = "toast:Toast_SetNoReply";
+const std::string kSwitchOffSet = "toast:Toast_AutoOffSet:45";
+const std::string kSoundOff = "toast:SoundDisable";
+// A corrupted status byte reads as a refusal.
+const std::string kRefusedSoundOn = "toast:Refused:SoundEnable";
 
 // clang-format off
 const Cell kMatrix[] = {
@@ -122,26 +130,26 @@ const Cell kMatrix[] = {
     {F::InfoRead,  T::AwayLinkLost, {kNotConnected}},
     {F::InfoRead,  T::MemoryFull,   {kFull}},
     // A switch gives no feedback of its own.
-    {F::Toggle,    T::DropReply,    {}},
-    {F::Toggle,    T::LateReply,    {}},
-    {F::Toggle,    T::CorruptReply, {}},
-    {F::Toggle,    T::LostPiece,    {}},
+    {F::Toggle,    T::DropReply,    {kNoReply}},
+    {F::Toggle,    T::LateReply,    {kNoReply}},
+    {F::Toggle,    T::CorruptReply, {kRefusedSoundOn}},
+    {F::Toggle,    T::LostPiece,    {kNoReply}},
     {F::Toggle,    T::LinkDropped,  {kNotConnected}},
     {F::Toggle,    T::PowerCycle,   {kNotConnected}},
-    {F::Toggle,    T::Background,   {}},
-    {F::Toggle,    T::AwayLinkLost, {kNotConnected}},
-    {F::Toggle,    T::MemoryFull,   {kFull}},
+    {F::Toggle,    T::Background,   {kSoundOff}},
+    {F::Toggle,    T::AwayLinkLost, {kSoundOff, kNotConnected}},
+    {F::Toggle,    T::MemoryFull,   {kSoundOff, kFull}},
     // The busy indicator gives way to a result within 10 s; a late reply
     // still reports its result.
     {F::SwitchOff, T::DropReply,    {kFail}},
-    {F::SwitchOff, T::LateReply,    {kFail, kSuccess}},
+    {F::SwitchOff, T::LateReply,    {kFail, kSwitchOffSet}},
     {F::SwitchOff, T::CorruptReply, {kFail}},
     {F::SwitchOff, T::LostPiece,    {kFail}},
     {F::SwitchOff, T::LinkDropped,  {kNotConnected}},
     {F::SwitchOff, T::PowerCycle,   {kNotConnected}},
-    {F::SwitchOff, T::Background,   {kSuccess}},
-    {F::SwitchOff, T::AwayLinkLost, {kSuccess, kNotConnected}},
-    {F::SwitchOff, T::MemoryFull,   {kSuccess, kFull}},
+    {F::SwitchOff, T::Background,   {kSwitchOffSet}},
+    {F::SwitchOff, T::AwayLinkLost, {kSwitchOffSet, kNotConnected}},
+    {F::SwitchOff, T::MemoryFull,   {kSwitchOffSet, kFull}},
     // A download that stops resumes on the next visit, after what it has.
     {F::Download,  T::DropReply,    {}},
     {F::Download,  T::LateReply,    {}},
@@ -217,10 +225,39 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
         noteDialogs();
     }
     void noteDialogs() {
-        for (const std::string& message : shownDialogs()) {
+        std::vector<std::string> messages = shownDialogs();
+        if (const Toast* toast = Toast::shownOver(mainScene());
+            toast && isSettingNotice(toast->getText()))
+            messages.push_back("toast: " + toast->getText());
+        for (const std::string& message : messages) {
             if (std::find(seen.begin(), seen.end(), message) == seen.end())
                 seen.push_back(message);
         }
+    }
+    // The notice an entry "toast:<id>[:<value>]" stands for.
+    static std::string toastText(const std::string& entry) {
+        const std::string rest = entry.substr(6);
+        if (rest.rfind("Refused:", 0) == 0)
+            return "toast: " + language("Toast_SetRefused") + " " +
+                   language(rest.substr(8).c_str());
+        const auto colon = rest.find(':');
+        const std::string id = rest.substr(0, colon);
+        const std::string text = language(id.c_str());
+        return "toast: " +
+               (colon == std::string::npos ? text : fillText(text, {rest.substr(colon + 1)}));
+    }
+
+    // The notices of a setting's change (not those of downloads and links).
+    static bool isSettingNotice(const std::string& text) {
+        const auto startsWith = [&](const char* id, bool withValue) {
+            std::string prefix = language(id);
+            if (withValue)
+                prefix = prefix.substr(0, prefix.find("{0}"));
+            return text.rfind(prefix, 0) == 0;
+        };
+        return startsWith("SoundEnable", false) || startsWith("SoundDisable", false) ||
+               startsWith("Toast_SetNoReply", false) || startsWith("Toast_SetRefused", false) ||
+               startsWith("Toast_AutoOffSet", true);
     }
 
     // --- Faults ------------------------------------------------------------
@@ -304,7 +341,7 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
         const sim::ScannerState& state = scanner->state();
         EXPECT_FALSE(ReaderInfos::getInstance()->isLoading);
         EXPECT_EQ(rowText("Name"), state.name);
-        EXPECT_EQ(rowText("AutoOff"), std::to_string(state.autoOffTime) + "s");
+        EXPECT_EQ(rowText("AutoOff"), std::to_string(state.autoOffTime) + " s");
         EXPECT_EQ(rowText("Battery"), std::to_string(state.batteryLevel) + "%");
     }
 
@@ -399,7 +436,7 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
         enterSwitchOff("50");
         ASSERT_TRUE(click({"btnSend"}));
         watch(3);
-        EXPECT_EQ(seen, std::vector<std::string>{language("SetSuccess")});
+        EXPECT_EQ(seen, std::vector<std::string>{toastText("toast:Toast_AutoOffSet:50")});
         EXPECT_EQ(scanner->state().autoOffTime, 50);
         expectUsable("after the repeat");
     }
@@ -629,7 +666,7 @@ class FaultMatrix : public AppSession, public ::testing::WithParamInterface<Cell
         scanner->clearFaults();
         std::vector<std::string> expected;
         for (const std::string& id : GetParam().seen)
-            expected.push_back(language(id.c_str()));
+            expected.push_back(id.rfind("toast:", 0) == 0 ? toastText(id) : language(id.c_str()));
         EXPECT_EQ(seen, expected) << "the dialogs shown while it happened";
         seen.clear();
     }

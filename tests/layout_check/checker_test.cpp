@@ -152,4 +152,17 @@ TEST(LayoutChecker, TableLinesMustHaveTheirFieldsAndExceptionsAReason) {
     std::filesystem::remove_all(dir);
 }
 
+// CheckTest/Margins.csb: a row keeps the margin, one reaches past it, one
+// ends short of it, and a hidden one is not judged.
+TEST(LayoutChecker, RowsKeepOneRightMargin) {
+    Tables tables;
+    tables.margins.push_back({"CheckTest/Margins.csb", "list", 688, "test"});
+    const auto problems = check("CheckTest/Margins.csb", tables);
+    EXPECT_TRUE(mentions(problems, "wide_toggle", "reaches x = 704, past the right margin 688"));
+    EXPECT_TRUE(mentions(problems, "wide_row", "end at x = 704, not on the right margin"));
+    EXPECT_TRUE(mentions(problems, "short_row", "end at x = 660, not on the right margin"));
+    EXPECT_EQ(problems.size(), 3U) << ::testing::PrintToString(problems);
+    // Without the table row the file is fine.
+    EXPECT_TRUE(check("CheckTest/Margins.csb", Tables{}).empty());
+}
 }  // namespace

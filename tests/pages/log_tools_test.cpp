@@ -6,8 +6,10 @@
 
 #include "app/layout_root.h"
 #include "app/main_scene.h"
+#include "app/scene_control.h"
 #include "engine/file_utils.h"
 #include "engine/java/inprocess_host.h"
+#include "engine/local_time.h"
 #include "engine/ref.h"
 #include "engine/settings_store.h"
 #include "engine/widgets/button.h"
@@ -26,7 +28,9 @@
 #include "pages/log/stored_log.h"
 #include "pages/memory/csv_export.h"
 #include "pages/settings/log_tools_layer.h"
+#include "pages/settings/sessions_layer.h"
 #include "pages/support/page_fixture.h"
+#include "protocol/ble_receiver.h"
 #include "views/items_node.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
@@ -150,6 +154,49 @@ TEST(RepeatReads, AnimalsAreTheirNumbersOnlyAndStayWithinTheirMemory) {
     EXPECT_LE(map.bytesUsed(), 32u * map.animals());
 }
 
+TEST(RepeatReads, RoomTakenForTheRecordsIsGivenBackAndOnlyRepeatsKeepAMark) {
+    // A herd of 500 read 100 000 times: room for 100 000 animals is taken
+    // before the pass and given back after it.
+    RepeatReads repeats;
+    repeats.setWindow(RepeatWindow::SameDay);
+    constexpr int kReads = 100000;
+    repeats.reserve(kReads);
+    std::vector<TagData> batch;
+    for (int i = 0; i < kReads; ++i) {
+        batch.push_back(tagAt(i % 500, {1 + i / 5000, 8, 0}));
+        if (batch.size() == 540 || i + 1 == kReads) {
+            repeats.addRows(batch);
+            batch.clear();
+        }
+    }
+    repeats.done();
+    EXPECT_EQ(repeats.animals(), 500u);
+    EXPECT_EQ(repeats.reads(), static_cast<std::size_t>(kReads));
+    // Each day every animal is read ten times: nine of them are repeats.
+    EXPECT_EQ(repeats.repeatRows(), static_cast<std::size_t>(kReads) * 9 / 10);
+    EXPECT_EQ(repeats.markOf(0).count, 1u);
+    EXPECT_EQ(repeats.markOf(500).count, 2u);
+    EXPECT_EQ(repeats.markOf(5000 + 499).count, 1u);  // day 2's first read of 499
+    EXPECT_EQ(repeats.markOf(kReads - 1).count, 10u);
+    EXPECT_EQ(repeats.markOf(kReads).count, 1u);  // past the end
+    // The map within 32 bytes an animal; the marks 12 bytes a repeat, with
+    // at most as much again of room to grow.
+    EXPECT_LE(repeats.bytesUsed(), 32u * 500u + 2u * 12u * repeats.repeatRows());
+
+    // Every record another animal: the room taken is the room needed, and
+    // first reads keep no mark at all.
+    RepeatReads distinct;
+    distinct.reserve(20000);
+    for (int i = 0; i < 20000; ++i) {
+        TagData tag = tagAt(0, {17, 8, 0});
+        std::memcpy(tag.number, &i, sizeof i);
+        distinct.addRow(tag);
+    }
+    distinct.done();
+    EXPECT_EQ(distinct.repeatRows(), 0u);
+    EXPECT_LE(distinct.bytesUsed(), 32u * distinct.animals());
+}
+
 // --- Filters, without a page ---
 
 TEST(LogFilter, DigitsKindsTimesAndWindowsCombine) {
@@ -238,6 +285,46 @@ TEST(Fever, ThresholdInCelsiusAndFahrenheitAtAndJustBelow) {
     withoutSensor.temperature = 40.0f;
     EXPECT_FALSE(fever::isFever(withoutSensor, 395));
     EXPECT_FLOAT_EQ(fever::thresholdIn(395, 1), 103.1f);
+
+    // A threshold set in Fahrenheit: exact in it, the nearest tenth in Celsius.
+    const LogToolsSettings::FeverThreshold fahrenheit{1032, 1};  // 39.56 °C
+    const Case inFahrenheit[] = {{103.2f, 1, true},
+                                 {103.1f, 1, false},
+                                 {39.6f, 0, true},
+                                 {39.5f, 0, false},
+                                 {39.6f, -1, true}};
+    for (const Case& c : inFahrenheit) {
+        SCOPED_TRACE(testing::Message() << c.temperature << " unit " << c.unit << " (°F set)");
+        TagData tag = tagAt(1, {17, 8, 0}, 2);
+        tag.temperature = c.temperature;
+        tag.temperatureUnit = c.unit;
+        EXPECT_EQ(fever::isFever(tag, fahrenheit), c.fever);
+    }
+}
+
+TEST(Fever, TheThresholdStepsATenthInTheScannersUnitWithinItsRange) {
+    LogToolsSettings settings;  // 39.5 °C
+    settings.stepFever(+1, 1);
+    EXPECT_EQ(settings.feverUnit, 1);
+    EXPECT_EQ(settings.feverTenthsF, 1032);
+    EXPECT_EQ(settings.feverTenthsC, 396);  // 39.56 °C to the tenth
+    settings.stepFever(-1, 1);
+    settings.stepFever(-1, 1);
+    EXPECT_EQ(settings.feverTenthsF, 1030);
+    // Back in Celsius: from 103.0 °F as Celsius shows it, 39.4.
+    settings.stepFever(+1, 0);
+    EXPECT_EQ(settings.feverUnit, 0);
+    EXPECT_EQ(settings.feverTenthsC, 395);
+    EXPECT_EQ(settings.feverTenthsF, 1031);
+    // An unknown unit steps in Celsius; the ends hold.
+    settings.feverTenthsC = LogToolsSettings::kHighestFeverTenthsC;
+    settings.stepFever(+1, -1);
+    EXPECT_EQ(settings.feverTenthsC, LogToolsSettings::kHighestFeverTenthsC);
+    settings.feverUnit = 1;
+    settings.feverTenthsF = LogToolsSettings::kLowestFeverTenthsF;
+    settings.stepFever(-1, 1);
+    EXPECT_EQ(settings.feverTenthsF, LogToolsSettings::kLowestFeverTenthsF);
+    EXPECT_EQ(settings.feverTenthsC, LogToolsSettings::kLowestFeverTenthsC);
 }
 
 // --- On the log page ---
@@ -577,12 +664,25 @@ class Sessions : public LogTools {
     }
 };
 
-TEST_F(Sessions, ARunningSessionWithOneReadSaysReadInTheSingular) {
-    LOGLayer* page = startPage({tagAt(1, {17, 8, 12}), tagAt(2, {17, 9, 10})}, LogToolsSettings{});
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(session_store::start("Gate", at({17, 9, 0})).has_value());
-    page->getFieldTools()->sessionsChanged();
-    EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "\u25cf Gate\n1 read");
+TEST_F(Sessions, TheRunningSessionsHeaderCountsItsAnimalsAndReads) {
+    const struct {
+        std::vector<TagData> stored;
+        const char* header;
+    } cases[] = {
+        {{tagAt(1, {17, 8, 12}), tagAt(2, {17, 9, 10})}, "\u25cf Gate\n1 animal \u00b7 1 read"},
+        {{tagAt(2, {17, 9, 10}), tagAt(2, {17, 9, 20})}, "\u25cf Gate\n1 animal \u00b7 2 reads"},
+        {{tagAt(2, {17, 9, 10}), tagAt(3, {17, 9, 20}), tagAt(2, {17, 9, 30})},
+         "\u25cf Gate\n2 animals \u00b7 3 reads"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        LOGLayer* page = startPage(c.stored, LogToolsSettings{});
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(session_store::start("Gate", at({17, 9, 0})).has_value());
+        page->getFieldTools()->sessionsChanged();
+        EXPECT_EQ(label(page, "TOP/Label_LogCounts"), c.header);
+        ASSERT_TRUE(engine::SettingsStore::getInstance()->deleteValueForKey(session_store::kKey));
+    }
 }
 
 TEST_F(Sessions, StartEndRenameDeleteKeepTheirOwnKeyAndNeverTheReads) {
@@ -596,7 +696,8 @@ TEST_F(Sessions, StartEndRenameDeleteKeepTheirOwnKeyAndNeverTheReads) {
     EXPECT_TRUE(weighing->isRunning());
     page->getFieldTools()->sessionsChanged();
     // Reads from its start on: 08:05, 08:30, 09:10.
-    EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "\u25cf 2024-05-17 08:00\n3 reads");
+    EXPECT_EQ(label(page, "TOP/Label_LogCounts"),
+              "\u25cf 2024-05-17 08:00\n3 animals \u00b7 3 reads");
 
     ASSERT_TRUE(session_store::end(at({17, 9, 0})));
     ASSERT_TRUE(session_store::rename(weighing->id, "Weighing\tday\n"));
@@ -626,7 +727,7 @@ TEST_F(Sessions, AnUnfinishedSessionGoesOnAfterARestart) {
     EXPECT_EQ(page->getFieldTools()->runningSessionReads(), 1u);
     readLive(record(30, 0));  // 2024-05-17 13:30, in the session
     EXPECT_EQ(page->getFieldTools()->runningSessionReads(), 2u);
-    EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "\u25cf Treatment\n2 reads");
+    EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "\u25cf Treatment\n2 animals \u00b7 2 reads");
 
     // Starting another ends it where the new one begins.
     const std::optional<LogSession> next = session_store::start("Move", at({17, 14, 0}));
@@ -635,6 +736,237 @@ TEST_F(Sessions, AnUnfinishedSessionGoesOnAfterARestart) {
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].end, at({17, 14, 0}));
     EXPECT_EQ(session_store::running()->name, "Move");
+}
+
+// --- The Sessions page's own taps, on the app's log ---
+
+class SessionsPage : public Sessions {
+  protected:
+    void SetUp() override {
+        Sessions::SetUp();
+        engine::setLocalTimeSource([this] { return clock; });
+    }
+
+    void TearDown() override {
+        engine::setLocalTimeSource({});
+        Sessions::TearDown();
+    }
+
+    // The page as Settings opens it: a new one each time.
+    SessionsLayer* open() {
+        auto* page = loadLayoutRoot<SessionsLayer>(SessionsLayer::kLayoutFile);
+        EXPECT_NE(page, nullptr);
+        if (page != nullptr) {
+            SceneControl::getInstance()->jumpToLayer(page);
+        }
+        tick(0);
+        return page;
+    }
+
+    static engine::Node* control(SessionsLayer* page) {
+        return child(page, "ScrollView_1/SessionControl");
+    }
+    static engine::Node* sessionRow(SessionsLayer* page, std::uint32_t id) {
+        return child(page, "ScrollView_1/Session_" + std::to_string(id));
+    }
+    static bool tap(engine::Node* row, const char* action) {
+        return click(child(row, std::string(action) + "/Btn"));
+    }
+    static engine::EditBox* startField(SessionsLayer* page) {
+        return dynamic_cast<engine::EditBox*>(child(control(page), "SessionStartName"));
+    }
+
+    engine::LocalTime clock{2024, 5, 17, 13, 0, 0};
+};
+
+TEST_F(SessionsPage, StartedUnderTheTypedNameOrTheMomentItStarts) {
+    SessionsLayer* page = open();
+    ASSERT_NE(page, nullptr);
+    // No session: the name field beside "Start session", no "End session".
+    ASSERT_NE(startField(page), nullptr);
+    EXPECT_EQ(startField(page)->getText(), "2024-05-17 13:00");
+    EXPECT_FALSE(child(control(page), "Btn_EndSession")->isVisible());
+
+    // Left as given, and started a few minutes later: named by its start.
+    clock.minute = 4;
+    ASSERT_TRUE(tap(control(page), "Btn_StartSession"));
+    ASSERT_TRUE(session_store::running().has_value());
+    EXPECT_EQ(session_store::running()->name, "2024-05-17 13:04");
+    EXPECT_EQ(session_store::running()->start, at({17, 13, 4}));
+    // Running: no field, "End session" beside "Start session".
+    EXPECT_EQ(startField(page), nullptr);
+    EXPECT_TRUE(child(control(page), "Btn_EndSession")->isVisible());
+
+    // During one, "Start session" first asks for the next one's name.
+    ASSERT_TRUE(tap(control(page), "Btn_StartSession"));
+    ASSERT_NE(startField(page), nullptr);
+    EXPECT_TRUE(startField(page)->isEditing());
+    EXPECT_EQ(session_store::all().size(), 1u);
+    startField(page)->setText("");
+    startField(page)->typeText("Weighing");
+    clock.minute = 10;
+    ASSERT_TRUE(tap(control(page), "Btn_StartSession"));
+    const std::vector<LogSession> sessions = session_store::all();
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0].end, at({17, 13, 10}));
+    EXPECT_EQ(sessions[1].name, "Weighing");
+    EXPECT_TRUE(sessions[1].isRunning());
+    EXPECT_EQ(label(control(page), "Text_SessionState"), "Running: Weighing");
+
+    // Spaces alone are no name.
+    ASSERT_TRUE(tap(control(page), "Btn_EndSession"));
+    EXPECT_FALSE(session_store::running().has_value());
+    ASSERT_NE(startField(page), nullptr);
+    startField(page)->setText("   ");
+    clock.minute = 20;
+    ASSERT_TRUE(tap(control(page), "Btn_StartSession"));
+    ASSERT_TRUE(session_store::running().has_value());
+    EXPECT_EQ(session_store::running()->name, "2024-05-17 13:20");
+}
+
+TEST_F(SessionsPage, EndShowExportRenameAndDeleteFromTheirRows) {
+    LOGLayer* log = LOGLayer::getInstance();
+    readLive(record(1, 0, 111));  // 13:01, before the session
+    SessionsLayer* page = open();
+    ASSERT_NE(page, nullptr);
+    clock.minute = 2;
+    ASSERT_TRUE(tap(control(page), "Btn_StartSession"));
+    readLive(record(3, 0, 222));
+    readLive(record(4, 0, 222));
+    readLive(record(5, 0, 333));
+    EXPECT_EQ(label(log, "TOP/Label_LogCounts"),
+              "\u25cf 2024-05-17 13:02\n2 animals \u00b7 3 reads");
+    clock.minute = 6;
+    ASSERT_TRUE(tap(control(page), "Btn_EndSession"));
+    readLive(record(7, 0, 444));  // after it
+    const std::uint32_t id = session_store::all().back().id;
+    EXPECT_EQ(session_store::all().back().end, at({17, 13, 6}));
+
+    page = open();  // the counts as the page shows them anew
+    ASSERT_NE(sessionRow(page, id), nullptr);
+    EXPECT_EQ(label(sessionRow(page, id), "Text_SessionCounts"), "2 animals \u00b7 3 reads");
+
+    // Rename: the field over the name; the new name when editing ends.
+    ASSERT_TRUE(tap(sessionRow(page, id), "Act_Rename"));
+    auto* field = dynamic_cast<engine::EditBox*>(child(sessionRow(page, id), "SessionNameField"));
+    ASSERT_NE(field, nullptr);
+    field->setText("Crush");
+    field->pressReturn();
+    tick(0);
+    EXPECT_EQ(session_store::byId(id)->name, "Crush");
+    EXPECT_EQ(label(sessionRow(page, id), "Text_SessionName"), "Crush");
+    // An emptied name keeps the old one.
+    ASSERT_TRUE(tap(sessionRow(page, id), "Act_Rename"));
+    field = dynamic_cast<engine::EditBox*>(child(sessionRow(page, id), "SessionNameField"));
+    ASSERT_NE(field, nullptr);
+    field->setText("");
+    field->pressReturn();
+    tick(0);
+    EXPECT_EQ(session_store::byId(id)->name, "Crush");
+
+    // Export: the whole log's choice; the CSV holds the session's reads only.
+    shared.clear();
+    ASSERT_TRUE(tap(sessionRow(page, id), "Act_Export"));
+    ASSERT_NE(openMessage(), nullptr);
+    ASSERT_NE(openMessage()->getChildByName("Btn_ExportXlsx"), nullptr);
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportCsv")));
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(exportedRecordNumbers(shared[0]).size(), 3u);
+    // And the spreadsheet.
+    shared.clear();
+    ASSERT_TRUE(tap(sessionRow(page, id), "Act_Export"));
+    ASSERT_NE(openMessage(), nullptr);
+    ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportXlsx")));
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_NE(shared[0].find(".xlsx"), std::string::npos);
+
+    // Show: the log tab, filtered to the session.
+    ASSERT_TRUE(tap(sessionRow(page, id), "Act_Show"));
+    tick(0);
+    EXPECT_EQ(mainScene()->getCurrectLayer(), log);
+    EXPECT_EQ(log->getList()->getShownRowCount(), 3u);
+    log->getFieldTools()->closeFilter();
+
+    // Delete: the session goes, every read stays.
+    page = open();
+    const std::size_t rows = log->getList()->getTagItemCount();
+    const std::vector<unsigned char> before = storedBytes();
+    ASSERT_TRUE(tap(sessionRow(page, id), "Act_Delete"));
+    EXPECT_FALSE(session_store::byId(id).has_value());
+    EXPECT_EQ(sessionRow(page, id), nullptr);
+    EXPECT_EQ(log->getList()->getTagItemCount(), rows);
+    EXPECT_EQ(storedBytes(), before);
+}
+
+// --- The Log tools page's own taps ---
+
+class LogToolsPage : public LogTools {
+  protected:
+    void TearDown() override {
+        BLEReceiver::getInstance()->getScanner(kUuid)->temperatureUnit = unitBefore;
+        LogTools::TearDown();
+    }
+
+    LogToolsLayer* open() {
+        auto* page = loadLayoutRoot<LogToolsLayer>(LogToolsLayer::kLayoutFile);
+        EXPECT_NE(page, nullptr);
+        if (page != nullptr) {
+            SceneControl::getInstance()->jumpToLayer(page);
+        }
+        tick(0);
+        return page;
+    }
+    static bool tapRow(LogToolsLayer* page, const std::string& path) {
+        return click(child(page, "ScrollView_1/" + path + "/Btn"));
+    }
+
+    int unitBefore = BLEReceiver::getInstance()->getScanner(kUuid)->temperatureUnit;
+};
+
+TEST_F(LogToolsPage, EachRowStoresItsChoiceAndTheLogFollowsAtOnce) {
+    LogToolsLayer* page = open();
+    ASSERT_NE(page, nullptr);
+    LogFieldTools* tools = LOGLayer::getInstance()->getFieldTools();
+    ASSERT_TRUE(tapRow(page, "Repeat_Alert"));
+    ASSERT_TRUE(tapRow(page, "Window_Day"));
+    ASSERT_TRUE(tapRow(page, "Fever_Alert"));
+    for (const LogToolsSettings& now : {LogToolsSettings::load(), tools->settings()}) {
+        EXPECT_EQ(now.repeatMode, RepeatMode::Alert);
+        EXPECT_EQ(now.repeatWindow, RepeatWindow::SameDay);
+        EXPECT_TRUE(now.feverAlert);
+    }
+    EXPECT_EQ(tools->repeats().window(), RepeatWindow::SameDay);
+    ASSERT_TRUE(tapRow(page, "Repeat_Every"));
+    ASSERT_TRUE(tapRow(page, "Fever_Alert"));
+    EXPECT_EQ(LogToolsSettings::load().repeatMode, RepeatMode::EveryRead);
+    EXPECT_FALSE(tools->settings().feverAlert);
+}
+
+TEST_F(LogToolsPage, TheThresholdStepsInTheConnectedScannersUnit) {
+    const struct {
+        int unit;
+        const char* afterUp;
+        int tenthsC;
+    } cases[] = {
+        {1, "103.2 \u00b0F\n39.6 \u00b0C", 396},
+        {0, "39.6 \u00b0C\n103.3 \u00b0F", 396},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        ASSERT_TRUE(LogToolsSettings{}.save());
+        BLEReceiver::getInstance()->getScanner(kUuid)->temperatureUnit = c.unit;
+        LogToolsLayer* page = open();
+        ASSERT_NE(page, nullptr);
+        // The threshold is the last row: scrolled up into view.
+        auto* rows = dynamic_cast<engine::ScrollView*>(child(page, "ScrollView_1"));
+        ASSERT_NE(rows, nullptr);
+        rows->scrollBy(2000);
+        tick(0);
+        ASSERT_TRUE(click(child(page, "ScrollView_1/Fever_Threshold/Step_Up/Btn")));
+        EXPECT_EQ(label(page, "ScrollView_1/Fever_Threshold/Text_FeverValue"), c.afterUp);
+        EXPECT_EQ(LogToolsSettings::load().feverTenthsC, c.tenthsC);
+        EXPECT_EQ(LOGLayer::getInstance()->getFieldTools()->settings().feverUnit, c.unit);
+    }
 }
 
 TEST(SessionStore, DamagedLinesAreSkippedAndNamesNeverBreakTheFormat) {

@@ -97,6 +97,16 @@ class AppTest : public ::testing::Test {
         return radio->addScanner(sim::defaultScannerState(uuid, name));
     }
 
+    // Puts the scanner's clock `offsetSeconds` after the phone's (before it
+    // when negative); it runs on from there with the simulation.
+    void setScannerClock(sim::SimulatedScanner& scanner, int offsetSeconds = 0) const {
+        const engine::LocalTime now = engine::getLocalTime();
+        scanner.state().clockSeconds = sim::clockSecondsOf({now.year % 100, now.month, now.day,
+                                                            now.hour, now.minute, now.second}) +
+                                       offsetSeconds;
+        scanner.state().clockSetAt = radio->events().now();
+    }
+
     // Clicks a widget the way a finger would; false when it did not click.
     static bool click(engine::Node* widget) {
         auto* target = dynamic_cast<engine::Widget*>(widget);

@@ -10,6 +10,7 @@
 #include "engine/widgets/text.h"
 #include "pages/memory/memory_scene.h"
 #include "pages/reader/reader_infos.h"
+#include "pages/reader/scanner_values.h"
 #include "pages_support/app_fixture.h"
 #include "views/items_node.h"
 
@@ -26,6 +27,8 @@ class InformationPage : public AppTest {
         page = ReaderInfos::getInstance();
         ASSERT_NE(page, nullptr);
         scanner = &addScanner("U-1", "Barn Scanner");
+        // Agreeing with the phone, the clock raises no question.
+        setScannerClock(*scanner);
     }
 
     // Connects and lets the memory page's download and its first read of
@@ -104,12 +107,14 @@ TEST_F(InformationPage, ReadsTheScannerWithTwelveRequestsAndFillsEveryRow) {
     const Row expected[] = {
         {"State", text("BTStatuse"), text("ConnectStateYes")},
         {"Battery", text("BatteryLevel"), "87%"},
-        {"Address", text("BLEAddress"), record.btAddress},
+        {"Address", text("BLEAddress"),
+         "00:1A:" + record.btAddress.substr(4, 2) + ":" + record.btAddress.substr(6, 2) + ":" +
+             record.btAddress.substr(8, 2) + ":" + record.btAddress.substr(10, 2)},
         {"PIN", text("PINCODE"), record.pinCode},
         {"Name", text("DeviceName"), "Barn Scanner"},
-        {"Time", text("SYNTime"), record.dateTime},
-        {"AutoOff", text("AutoShutOff"), "60s"},
-        {"Temperature", text("TemperatureUnit_C"), "°C"},
+        {"Time", text("Caption_ScannerClock"), scanner_values::clockText(record.dateTime)},
+        {"AutoOff", text("AutoShutOff"), "60 s"},
+        {"Temperature", text("Caption_TemperatureUnit"), "°C"},
         {"LastNumber", text("HardwareVersion"), std::to_string(record.lastTagNumber)},
         {"SystermVersion", text("SystermVersion"), "1.23"},
         {"BuildNumber", text("BuildNumber"), "2.05"},
@@ -120,15 +125,21 @@ TEST_F(InformationPage, ReadsTheScannerWithTwelveRequestsAndFillsEveryRow) {
         EXPECT_EQ(caption(r.name), r.caption) << r.name;
         EXPECT_EQ(value(r.name), r.value) << r.name;
     }
-    EXPECT_EQ(record.dateTime.substr(0, 9), "24/05/17\n");
+    // The record keeps the scanner's own form.
+    EXPECT_EQ(record.dateTime.substr(0, 9), "24/03/05\n");
+    EXPECT_EQ(value("Time").substr(0, 11), "2024/03/05 ");
     EXPECT_EQ(record.pinCode.size(), 6U);
     EXPECT_EQ(record.btAddress.size(), 12U);
-    EXPECT_EQ(caption("Sound"), text("SoundEnable"));
+    // Captions name the setting; the switch alone shows its state.
+    EXPECT_EQ(caption("Sound"), text("Caption_Sound"));
     EXPECT_TRUE(toggleOn("Sound"));
-    EXPECT_EQ(caption("WriteEnable"), text("WriteEnable"));
+    EXPECT_EQ(caption("WriteEnable"), text("Caption_SaveToMemory"));
     EXPECT_TRUE(toggleOn("WriteEnable"));
-    for (const char* name : {"Time", "AutoOff", "Temperature"}) {
-        EXPECT_FALSE(row(name)->getChildByName("BoardA_1")->isVisible()) << name;
+    // Only the row that opens a page has a chevron.
+    EXPECT_TRUE(row("AutoOff")->getChildByName("BoardA_1")->isVisible());
+    for (const char* name : {"Time", "Temperature"}) {
+        const engine::Node* chevron = row(name)->getChildByName("BoardA_1");
+        EXPECT_TRUE(chevron == nullptr || !chevron->isVisible()) << name;
     }
 }
 
@@ -140,13 +151,12 @@ TEST_F(InformationPage, RowsFollowTheRecord) {
         std::string state;
         std::string battery;
         std::string unit;
-        std::string unitCaption;
     };
     const Case cases[] = {
-        {false, 55, 0, text("ConnectStateNo"), "", "°C", text("TemperatureUnit_C")},
-        {true, 55, 1, text("ConnectStateYes"), "55%", "°F", text("TemperatureUnit_F")},
-        {true, 0, -1, text("ConnectStateYes"), "0%", "°C", text("TemperatureUnit_C")},
-        {true, 100, 2, text("ConnectStateYes"), "100%", "°C", text("TemperatureUnit_C")},
+        {false, 55, 0, text("ConnectStateNo"), "", "°C"},
+        {true, 55, 1, text("ConnectStateYes"), "55%", "°F"},
+        {true, 0, -1, text("ConnectStateYes"), "0%", "°C"},
+        {true, 100, 2, text("ConnectStateYes"), "100%", "°C"},
     };
     for (const Case& c : cases) {
         ScannerInfo info;
@@ -161,13 +171,15 @@ TEST_F(InformationPage, RowsFollowTheRecord) {
         EXPECT_EQ(value("State"), c.state);
         EXPECT_EQ(value("Battery"), c.battery) << c.batteryLevel;
         EXPECT_EQ(value("Temperature"), c.unit) << c.temperatureUnit;
-        EXPECT_EQ(caption("Temperature"), c.unitCaption) << c.temperatureUnit;
-        EXPECT_EQ(value("AutoOff"), "7s");
+        // The switch marks the unit shown.
+        const engine::Node* temperature = row("Temperature");
+        EXPECT_EQ(temperature->getChildByName("UnitMark")->getPositionX(),
+                  temperature->getChildByName(c.unit == "°F" ? "Btn_F" : "Btn_C")->getPositionX())
+            << c.temperatureUnit;
+        EXPECT_EQ(value("AutoOff"), "7 s");
         EXPECT_EQ(value("LastNumber"), "1234");
         EXPECT_EQ(toggleOn("Sound"), c.btStatus);
-        EXPECT_EQ(caption("Sound"), text(c.btStatus ? "SoundEnable" : "SoundDisable"));
         EXPECT_EQ(toggleOn("WriteEnable"), !c.btStatus);
-        EXPECT_EQ(caption("WriteEnable"), text(c.btStatus ? "WriteDisable" : "WriteEnable"));
     }
 }
 
@@ -200,7 +212,7 @@ TEST_F(InformationPage, WhileTheMemoryPageDownloadsItSendsNothing) {
     // The record the app holds is shown.
     const ScannerInfo& record = *BLEReceiver::getInstance()->getScanner("U-1");
     EXPECT_EQ(value("State"), text(record.btStatus ? "ConnectStateYes" : "ConnectStateNo"));
-    EXPECT_EQ(value("AutoOff"), std::to_string(record.autoOffTime) + "s");
+    EXPECT_EQ(value("AutoOff"), std::to_string(record.autoOffTime) + " s");
 }
 
 TEST_F(InformationPage, TheRefreshButtonDuringAReadSendsNothingMore) {

@@ -1,6 +1,8 @@
 // Changing the scanner's settings from the rows of the information page,
 // against a simulated scanner: switches, the temperature unit, the clock,
-// and the switch-off time with its busy indicator, time-out and result.
+// and the switch-off time with its busy indicator, time-out and result;
+// each change confirmed only by the scanner's reply, and the question to
+// set a clock that is off.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,8 +14,10 @@
 #include "pages/reader/reader_infos.h"
 #include "pages/settings/setting_layer.h"
 #include "pages_support/app_fixture.h"
+#include "text/fill_text.h"
 #include "views/input_view.h"
 #include "views/items_node.h"
+#include "views/toast.h"
 
 namespace {
 
@@ -27,6 +31,7 @@ class SettingsEditing : public AppTest {
         startApp();
         page = ReaderInfos::getInstance();
         scanner = &addScanner("U-1", "Barn Scanner");
+        setScannerClock(*scanner);
         connect("U-1");
         run(3.0f);
         selectTab("Btn_Settings");
@@ -64,7 +69,20 @@ class SettingsEditing : public AppTest {
         return found;
     }
     // Clicks the row's own button, or its switch.
-    void clickRow(const char* name) { ASSERT_TRUE(click(row(name)->getChildByName("Btn"))); }
+    void clickRow(const char* name, const char* widget = "Btn") {
+        ASSERT_TRUE(click(row(name)->getChildByName(widget))) << name << "/" << widget;
+    }
+    // The unit the °C | °F switch marks.
+    std::string markedUnit() const {
+        const engine::Node* temperature = row("Temperature");
+        const float mark = temperature->getChildByName("UnitMark")->getPositionX();
+        return mark == temperature->getChildByName("Btn_F")->getPositionX() ? "°F" : "°C";
+    }
+    // The short notice shown now; empty when none.
+    static std::string toast() {
+        const Toast* shown = Toast::shownOver(mainScene());
+        return shown != nullptr ? shown->getText() : "";
+    }
 
     std::string dialogText() const {
         const std::vector<engine::Node*> dialogs = childrenNamed("WARNNING_action");
@@ -83,61 +101,176 @@ class SettingsEditing : public AppTest {
     sim::SimulatedScanner* scanner = nullptr;
 };
 
-TEST_F(SettingsEditing, SwitchesSendTheirNewStateAndTheCaptionFollowsAtOnce) {
+TEST_F(SettingsEditing, EachChangeIsConfirmedWithItsNewValueOnlyOnceTheScannerSaysSo) {
     struct Case {
         const char* row;
+        const char* widget;
         unsigned char code;
-        const char* onCaption;
-        const char* offCaption;
+        std::vector<unsigned char> data;
+        std::string notice;
     };
-    for (const Case& c : {Case{"Sound", 0x24, "SoundEnable", "SoundDisable"},
-                          Case{"WriteEnable", 0x22, "WriteEnable", "WriteDisable"}}) {
+    const Case cases[] = {
+        {"Sound", "Btn", 0x24, {0}, text("SoundDisable")},
+        {"WriteEnable", "Btn", 0x22, {0}, text("WriteDisable")},
+        {"Temperature", "Btn_F", 0x27, {1}, text("TemperatureUnit_F")},
+        {"Time",
+         "Btn",
+         0x23,
+         {0x24, 0x03, 0x05, 0x09, 0x07, 0x02},
+         fillText(text("Toast_ClockSet"), {"2024/03/05 09:07:02"})},
+    };
+    scanner->setLinkDelay(0.3f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
         scanner->clearRequests();
-        ASSERT_TRUE(toggle(c.row)->isBright()) << c.row;
-        clickRow(c.row);
-        EXPECT_FALSE(toggle(c.row)->isBright());
-        EXPECT_EQ(caption(c.row), text(c.offCaption));
-        clickRow(c.row);
-        EXPECT_TRUE(toggle(c.row)->isBright());
-        EXPECT_EQ(caption(c.row), text(c.onCaption));
-        run(0.5f);
-        EXPECT_EQ(sent(c.code), (std::vector<std::vector<unsigned char>>{{0}, {1}})) << c.row;
-        // No feedback of their own.
+        run(3.0f);  // the last notice has gone
+        clickRow(c.row, c.widget);
+        run(0.1f);
+        EXPECT_EQ(toast(), "") << "not before the reply";
+        run(1.0f);
+        EXPECT_EQ(sent(c.code), (std::vector<std::vector<unsigned char>>{c.data}));
+        EXPECT_EQ(toast(), c.notice);
         EXPECT_TRUE(childrenNamed("WARNNING_action").empty());
         EXPECT_FALSE(mainScene()->isWaiting);
     }
-    EXPECT_TRUE(scanner->state().soundEnable);
-    EXPECT_TRUE(scanner->state().writeEnable);
+    EXPECT_FALSE(scanner->state().soundEnable);
+    EXPECT_FALSE(scanner->state().writeEnable);
+    EXPECT_EQ(scanner->state().temperatureUnit, 1);
+    EXPECT_FALSE(toggle("Sound")->isBright());
+    EXPECT_EQ(markedUnit(), "°F");
+    EXPECT_EQ(value("Time"), "2024/03/05 09:07:02");
+
+    // The switch-off time, through its input page and busy indicator.
+    InputView* input = openAutoOffInput();
+    ASSERT_NE(input, nullptr);
+    InputView::_txtBack("90");
+    EXPECT_EQ(childrenNamed("loading_action").size(), 1U);
+    run(1.0f);
+    EXPECT_EQ(toast(), fillText(text("Toast_AutoOffSet"), {"90"}));
+    EXPECT_TRUE(childrenNamed("loading_action").empty());
+    EXPECT_TRUE(childrenNamed("WARNNING_action").empty());
+    EXPECT_FALSE(mainScene()->isWaiting);
 }
 
-TEST_F(SettingsEditing, TheTemperatureRowSwitchesTheUnit) {
-    ASSERT_EQ(value("Temperature"), "°C");
-    clickRow("Temperature");
+TEST_F(SettingsEditing, ARefusedOrUnansweredChangeSaysSoAndTheControlShowsTheScannersValue) {
+    struct Case {
+        const char* row;
+        const char* widget;
+        unsigned char code;
+        Fault fault;
+        float wait;
+        std::string notice;
+    };
+    const std::string refused = text("Toast_SetRefused") + " ";
+    const std::string noReply = text("Toast_SetNoReply");
+    // A dropped reply leaves it open whether the scanner took the change:
+    // the page asks it again.
+    const Case cases[] = {
+        {"Sound", "Btn", 0x24, Fault::refuse(), 1.0f, refused + text("SoundEnable")},
+        {"Sound", "Btn", 0x24, Fault::dropReply(), 10.2f, noReply},
+        {"WriteEnable", "Btn", 0x22, Fault::refuse(), 1.0f, refused + text("WriteEnable")},
+        {"Temperature", "Btn_F", 0x27, Fault::refuse(), 1.0f, refused + text("TemperatureUnit_C")},
+        {"Temperature", "Btn_F", 0x27, Fault::dropReply(), 10.2f, noReply},
+        {"Time", "Btn", 0x23, Fault::refuse(), 1.0f, text("Toast_SetRefused")},
+    };
+    const ScannerInfo& record = *BLEReceiver::getInstance()->getScanner("U-1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + c.notice);
+        scanner->state().soundEnable = true;
+        scanner->state().writeEnable = true;
+        scanner->state().temperatureUnit = 0;
+        ASSERT_TRUE(click(page->getChildByName("Top")->getChildByName("btnUpdate")));
+        run(3.0f);
+        scanner->failNext(c.code, c.fault);
+        const std::string clockBefore = value("Time");
+        clickRow(c.row, c.widget);
+        run(c.wait);
+        EXPECT_EQ(toast(), c.notice);
+        EXPECT_EQ(value("Time"), clockBefore);
+        run(0.5f);
+        // The controls and the record show what the scanner has.
+        const sim::ScannerState& held = scanner->state();
+        EXPECT_EQ(toggle("Sound")->isBright(), held.soundEnable);
+        EXPECT_EQ(toggle("WriteEnable")->isBright(), held.writeEnable);
+        EXPECT_EQ(markedUnit(), held.temperatureUnit == 1 ? "°F" : "°C");
+        EXPECT_EQ(record.soundEnable, held.soundEnable);
+        EXPECT_EQ(record.writeEnable, held.writeEnable);
+        EXPECT_EQ(record.temperatureUnit, held.temperatureUnit);
+        EXPECT_FALSE(mainScene()->isWaiting);
+        if (c.fault.kind == Fault::Kind::Refuse) {
+            EXPECT_TRUE(held.soundEnable && held.writeEnable && held.temperatureUnit == 0);
+        }
+    }
+}
+
+TEST_F(SettingsEditing, TheUnitSwitchSendsNothingForTheUnitItAlreadyShows) {
+    ASSERT_EQ(markedUnit(), "°C");
+    clickRow("Temperature", "Btn_C");
+    run(0.5f);
+    EXPECT_TRUE(sent(0x27).empty());
+    clickRow("Temperature", "Btn_F");
+    EXPECT_EQ(markedUnit(), "°F") << "the switch follows the tap at once";
     EXPECT_EQ(value("Temperature"), "°F");
-    EXPECT_EQ(caption("Temperature"), text("TemperatureUnit_F"));
-    EXPECT_EQ(BLEReceiver::getInstance()->getScanner("U-1")->temperatureUnit, 1);
-    clickRow("Temperature");
-    EXPECT_EQ(value("Temperature"), "°C");
+    clickRow("Temperature", "Btn_C");
     run(0.5f);
     EXPECT_EQ(sent(0x27), (std::vector<std::vector<unsigned char>>{{1}, {0}}));
     EXPECT_EQ(scanner->state().temperatureUnit, 0);
+    EXPECT_EQ(toast(), text("TemperatureUnit_C"));
 }
 
-TEST_F(SettingsEditing, TheClockIsSetFromThePhone) {
-    // The phone reads 5 March 2024, 09:07:02.
-    clickRow("Time");
-    run(0.5f);
-    EXPECT_EQ(sent(0x23),
-              (std::vector<std::vector<unsigned char>>{{0x24, 0x03, 0x05, 0x09, 0x07, 0x02}}));
-    EXPECT_EQ(value("Time"), "24/03/05\n09:07:02");
-    EXPECT_EQ(BLEReceiver::getInstance()->getScanner("U-1")->dateTime, "24/03/05\n09:07:02");
+TEST_F(SettingsEditing, AClockMoreThanAMinuteOffIsOfferedASync) {
+    struct Case {
+        int offset;
+        bool offered;
+    };
+    for (const Case& c : {Case{-65, true}, Case{65, true}, Case{-30, false}, Case{60, false}}) {
+        SCOPED_TRACE(c.offset);
+        setScannerClock(*scanner, c.offset);
+        // Each visit of the page asks once.
+        ASSERT_TRUE(click(page->getChildByName("Top")->getChildByName("Btn_Back")));
+        ASSERT_NE(currentPage(), page);
+        engine::Node* list = currentPage()->getChildByName("ScrollView_1");
+        ASSERT_TRUE(click(list->getChildByName("scannerSetting")->getChildByName("Btn")));
+        run(1.0f);
+        scanner->clearRequests();
+        const std::vector<engine::Node*> offers = childrenNamed("WARNNING_action");
+        if (!c.offered) {
+            EXPECT_TRUE(offers.empty());
+            continue;
+        }
+        ASSERT_EQ(offers.size(), 1U);
+        EXPECT_EQ(offers[0]->childNamed<engine::Text>("Text_tITLE")->getString(),
+                  text("Title_ClockOff"));
+        EXPECT_NE(dialogText().find("2024/03/05 09:07:02"), std::string::npos) << dialogText();
+        ASSERT_TRUE(click(offers[0]->getChildByName("Btn_Delete")));
+        run(1.0f);
+        EXPECT_EQ(sent(0x23),
+                  (std::vector<std::vector<unsigned char>>{{0x24, 0x03, 0x05, 0x09, 0x07, 0x02}}));
+        EXPECT_EQ(toast(), fillText(text("Toast_ClockSet"), {"2024/03/05 09:07:02"}));
+        EXPECT_FALSE(mainScene()->isWaiting);
+    }
+    // "Not now" leaves the clock alone.
+    setScannerClock(*scanner, -65);
+    ASSERT_TRUE(click(page->getChildByName("Top")->getChildByName("btnUpdate")));
+    run(1.0f);
+    ASSERT_EQ(childrenNamed("WARNNING_action").size(), 1U);
+    scanner->clearRequests();
+    ASSERT_TRUE(click(childrenNamed("WARNNING_action")[0]->getChildByName("Btn_Cancel")));
+    run(1.0f);
+    EXPECT_TRUE(sent(0x23).empty());
+    EXPECT_FALSE(mainScene()->isWaiting);
+    // Asked once per visit: another read says nothing.
+    ASSERT_TRUE(click(page->getChildByName("Top")->getChildByName("btnUpdate")));
+    run(1.0f);
+    EXPECT_TRUE(childrenNamed("WARNNING_action").empty());
 }
 
 TEST_F(SettingsEditing, NoRowClickCountsWhileTheAppIsBusy) {
     mainScene()->isWaiting = true;
-    for (const char* name : {"Time", "Sound", "WriteEnable", "Temperature", "AutoOff"}) {
+    for (const char* name : {"Time", "Sound", "WriteEnable", "AutoOff"}) {
         clickRow(name);
     }
+    clickRow("Temperature", "Btn_F");
     run(0.5f);
     EXPECT_TRUE(scanner->requests().empty());
     EXPECT_EQ(currentPage(), page);
@@ -205,11 +338,12 @@ TEST_F(SettingsEditing, TheSwitchOffTimeIsSentWhenItLiesFromThreeTo255) {
                                       {static_cast<unsigned char>(c.sentValue)}}))
                 << c.typed;
             EXPECT_EQ(scanner->state().autoOffTime, c.sentValue);
-            EXPECT_EQ(dialogText(), text("SetSuccess")) << c.typed;
-            EXPECT_TRUE(mainScene()->isWaiting);
-            ASSERT_TRUE(click(childrenNamed("WARNNING_action")[0]->getChildByName("Btn_Cancel")));
+            // A notice with the new value, no dialog to close.
+            EXPECT_EQ(toast(), fillText(text("Toast_AutoOffSet"), {std::to_string(c.sentValue)}))
+                << c.typed;
+            EXPECT_TRUE(childrenNamed("WARNNING_action").empty());
             EXPECT_FALSE(mainScene()->isWaiting);
-            EXPECT_EQ(value("AutoOff"), c.typed);
+            EXPECT_EQ(value("AutoOff"), std::to_string(c.sentValue) + " s");
         }
         // The input page stays until its back button.
         ASSERT_EQ(currentPage(), input);
@@ -217,8 +351,7 @@ TEST_F(SettingsEditing, TheSwitchOffTimeIsSentWhenItLiesFromThreeTo255) {
         ASSERT_EQ(currentPage(), page);
         run(1.0f);
     }
-    // Shown again, the page fills the row from the record.
-    EXPECT_EQ(value("AutoOff"), "7s");
+    EXPECT_EQ(value("AutoOff"), "7 s");
 }
 
 TEST_F(SettingsEditing, TypedAndSentThroughTheInputPage) {
@@ -232,10 +365,10 @@ TEST_F(SettingsEditing, TypedAndSentThroughTheInputPage) {
     run(0.5f);
     EXPECT_EQ(sent(0x25), (std::vector<std::vector<unsigned char>>{{7}}));
     EXPECT_TRUE(childrenNamed("loading_action").empty());
-    EXPECT_EQ(dialogText(), text("SetSuccess"));
+    EXPECT_EQ(toast(), fillText(text("Toast_AutoOffSet"), {"7"}));
     // The reply ended the wait: its time-out never follows.
     run(10.5f);
-    EXPECT_EQ(dialogText(), text("SetSuccess"));
+    EXPECT_TRUE(childrenNamed("WARNNING_action").empty());
 }
 
 TEST_F(SettingsEditing, ALateReplyAfterTheTimeOutStillShowsItsResult) {
@@ -249,9 +382,16 @@ TEST_F(SettingsEditing, ALateReplyAfterTheTimeOutStillShowsItsResult) {
     EXPECT_TRUE(childrenNamed("loading_action").empty());
     EXPECT_EQ(dialogText(), text("SetFail"));
     EXPECT_TRUE(mainScene()->isWaiting);
+    // Unanswered, the page asks the scanner what it has (it did take it).
+    EXPECT_EQ(value("AutoOff"), "90 s");
+    EXPECT_EQ(BLEReceiver::getInstance()->getScanner("U-1")->autoOffTime, 90);
     run(2.5f);
-    EXPECT_EQ(dialogText(), text("SetSuccess"));
+    // The late reply says it took after all.
+    EXPECT_TRUE(childrenNamed("WARNNING_action").empty());
+    EXPECT_EQ(toast(), fillText(text("Toast_AutoOffSet"), {"90"}));
+    EXPECT_FALSE(mainScene()->isWaiting);
     EXPECT_EQ(scanner->state().autoOffTime, 90);
+    EXPECT_EQ(BLEReceiver::getInstance()->getScanner("U-1")->autoOffTime, 90);
 }
 
 TEST_F(SettingsEditing, ALostLinkWhileTheInputIsOpenClosesBothPages) {

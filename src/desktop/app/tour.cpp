@@ -291,11 +291,10 @@ std::vector<Step> steps() {
              return t.type("120") && t.click("btnSend") && (t.wait(0.3f), true) &&
                     t.expect("loading_action");
          }},
-        {"result-success", [](TourDriver& t) { return t.wait(3.0f), t.expect("WARNNING_action"); }},
+        // Taken: a short notice with the new value, no dialog.
+        {"result-success", [](TourDriver& t) { return t.wait(2.3f), t.expect("toast_notice"); }},
         {"result-failure",
          [](TourDriver& t) {
-             if (!closeDialog(t))
-                 return false;
              if (sim::SimulatedScanner* scanner = t.session().phone().target())
                  scanner->failNext(command_code::kSetAutoOffTime, sim::Fault::dropReply());
              // Back to the information page, wherever the success left us.
@@ -449,12 +448,15 @@ std::vector<Step> steps() {
              // The filter closed first, so the log shows whole again.
              if (!t.click("TOP/Btn_search"))
                  return false;
+             // Named before it starts: the field holds the date and time.
              return t.tab("Btn_Settings") && t.click("Sessions") && (t.wait(0.3f), true) &&
-                    t.click("Btn_StartSession") && (t.wait(0.3f), t.expect("Btn_EndSession"));
+                    t.click("SessionStartName") && t.type(" Weighing") &&
+                    (t.wait(0.3f), t.expect("Btn_StartSession"));
          }},
         {"log-session-running",
          [](TourDriver& t) {
-             if (!t.tab("Btn_LOG"))
+             if (!t.click("Btn_StartSession") || (t.wait(0.3f), !t.expect("Btn_EndSession")) ||
+                 !t.tab("Btn_LOG"))
                  return false;
              for (int i = 0; i < 2; ++i) {
                  readNow(t, sim::kTypeFdxB, kTourAnimal + 100 + static_cast<std::uint64_t>(i));

@@ -166,18 +166,25 @@ void LogFieldTools::attach(engine::Node* page, MyScrollView* list) {
 
 // --- Rows ---
 
+void LogFieldTools::loadStarting(std::size_t records) {
+    // Every record may be another animal: the map takes its room once
+    // rather than growing through the pass, and gives back the rest after.
+    repeats_.reserve(records);
+}
+
 void LogFieldTools::rowsLoaded(const std::vector<TagData>& tags) {
-    // Batches of the same pass: room grows geometrically, never per batch.
-    repeats_.reserve(repeats_.reads() + tags.size());
-    for (const TagData& tag : tags) {
-        repeats_.addRow(tag);
-        countSessionRead(tag);
+    repeats_.addRows(tags);
+    if (running_) {
+        for (const TagData& tag : tags) {
+            countSessionRead(tag);
+        }
     }
 }
 
 void LogFieldTools::countSessionRead(const TagData& tag) {
     if (running_ && read_time::secondsOf(tag) >= running_->start) {
         ++sessionReads_;
+        sessionAnimals_.add(tag);
     }
 }
 
@@ -187,6 +194,7 @@ void LogFieldTools::loadFinished() {
         repeats_.rebuild(list_->getTagItems());
         sessionsChanged();
     }
+    repeats_.done();
     updateCounts();
 }
 
@@ -210,7 +218,7 @@ void LogFieldTools::liveRowAdded() {
     updateCounts();
     updateNoMatch();
 
-    const bool feverRead = settings_.feverAlert && fever::isFever(tag, settings_.feverTenthsC);
+    const bool feverRead = settings_.feverAlert && fever::isFever(tag, settings_.feverThreshold());
     if (settings_.alertsRepeats() && mark.isRepeat()) {
         alert(log_texts::withValues(
             log_texts::text("RepeatAlert"),
@@ -272,7 +280,7 @@ void LogFieldTools::decorate(LOGItem* row, std::size_t index) const {
     if (settings_.marksRepeats() && marksInStep) {
         log_row_marks::showRepeat(row, repeats_.markOf(index));
     }
-    if (settings_.feverAlert && fever::isFever(row->getTagData(), settings_.feverTenthsC)) {
+    if (settings_.feverAlert && fever::isFever(row->getTagData(), settings_.feverThreshold())) {
         log_row_marks::showFever(row);
     }
 }
@@ -286,9 +294,12 @@ std::size_t LogFieldTools::shownAnimals() const {
 std::string LogFieldTools::countsText() const {
     const std::size_t reads = list_ != nullptr ? list_->getShownRowCount() : 0;
     if (running_ && !isFiltered()) {
-        return log_texts::withValues(
-            log_texts::text(sessionReads_ == 1 ? "SessionHeaderOneRead" : "SessionHeader"),
-            {running_->name, grouped(sessionReads_)});
+        const std::size_t animals = sessionAnimals_.animals();
+        const char* id = animals != 1         ? "SessionHeaderCounts"
+                         : sessionReads_ == 1 ? "SessionHeaderCountsOneEach"
+                                              : "SessionHeaderCountsOneAnimal";
+        return log_texts::withValues(log_texts::text(id),
+                                     {running_->name, grouped(animals), grouped(sessionReads_)});
     }
     // One animal or one read is counted in the singular ("1 animal").
     const std::size_t animals = shownAnimals();
@@ -484,7 +495,13 @@ void LogFieldTools::showSession(const LogSession& session) {
 
 void LogFieldTools::sessionsChanged() {
     running_ = session_store::running();
-    sessionReads_ = running_ ? countsIn(running_->start, running_->until()).reads : 0;
+    sessionReads_ = 0;
+    sessionAnimals_ = RepeatMap{};
+    if (running_ && list_ != nullptr) {
+        for (const TagItem& row : list_->getTagItems()) {
+            countSessionRead(row.tag);
+        }
+    }
     updateCounts();
 }
 

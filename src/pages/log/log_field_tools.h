@@ -47,6 +47,8 @@ class LogFieldTools : public engine::EditBoxDelegate {
     void setBeforeFilterBack(std::function<void()> back) { beforeFilter_ = std::move(back); }
 
     // --- Hooks of the page ---
+    // The start-up pass is about to read `records` stored tags.
+    void loadStarting(std::size_t records);
     // Rows just appended by the start-up pass (same pass, no second one).
     void rowsLoaded(const std::vector<TagData>& tags);
     // The start-up pass is over (the log may have been refused whole).
@@ -86,8 +88,9 @@ class LogFieldTools : public engine::EditBoxDelegate {
         std::size_t reads = 0;
     };
     Counts countsIn(std::int64_t from, std::int64_t until) const;
-    // Reads of the running session, kept up by every row added.
+    // Reads and animals of the running session, kept up by every row added.
     std::size_t runningSessionReads() const { return sessionReads_; }
+    std::size_t runningSessionAnimals() const { return sessionAnimals_.animals(); }
 
     const RepeatReads& repeats() const { return repeats_; }
     // "124 animals · 131 reads" for what is shown.
@@ -140,5 +143,6 @@ class LogFieldTools : public engine::EditBoxDelegate {
     RepeatMap shownAnimals_;
     std::optional<LogSession> running_;
     std::size_t sessionReads_ = 0;
+    RepeatMap sessionAnimals_;  // the running session's, kept up by every row
     std::function<void()> beforeFilter_;
 };

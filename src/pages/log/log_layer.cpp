@@ -147,6 +147,9 @@ void LOGLayer::initDataFromFile() {
 
 void LOGLayer::loadStoredRows() {
     const std::size_t count = stored_log::storedCount();
+    if (fieldTools) {
+        fieldTools->loadStarting(count);
+    }
     if (count > kLoadWholeUpTo && startLoadingNewestFirst(count)) {
         return;
     }
@@ -620,24 +623,7 @@ void LOGLayer::onSendPressed() {
 
 void LOGLayer::exportShownRows() {
     // What is shown, in the same file formats as the whole log.
-    std::vector<TagData> shown = fieldTools->shownTags();
-    if (shown.empty()) {
-        noDataWarnning();
-        return;
-    }
-    export_choice::show([shown = std::move(shown)](export_choice::Kind kind) {
-        if (kind == export_choice::Kind::Spreadsheet) {
-            spreadsheet_share::shareLogTags(shown, "RFIDLOG.xlsx");
-            return;
-        }
-        LOGLayer* page = LOGLayer::getInstance();
-        if (!shown_rows_export::write(shown, page->getSaveFile())) {
-            save_notice::show(save_notice::What::ExportFailed,
-                              engine::FileUtils::getInstance()->lastWriteHadNoRoom());
-            return;
-        }
-        ShareFile::ShareFileFile(page->getSaveFile(), [](bool /*shared*/) {});
-    });
+    shown_rows_export::offer(fieldTools->shownTags());
 }
 
 void LOGLayer::noDataWarnning() {

@@ -16,4 +16,26 @@ std::int64_t daysOf(int year, int month, int day);
 std::int64_t dayOf(const TagData& tag);
 std::int64_t secondsOf(const TagData& tag);
 
+// secondsOf() for reads that come day after day: the last day's number is
+// kept, so a run of reads of one day costs no calendar sum.
+class SecondsOfReads {
+  public:
+    std::int64_t of(const TagData& tag) {
+        if (tag.year != year_ || tag.month != month_ || tag.day != day_) {
+            year_ = tag.year;
+            month_ = tag.month;
+            day_ = tag.day;
+            days_ = dayOf(tag);
+        }
+        return days_ * 86400 + static_cast<std::int64_t>(tag.hour) * 3600 +
+               static_cast<std::int64_t>(tag.minute) * 60 + tag.second;
+    }
+
+  private:
+    int year_ = -1;
+    int month_ = -1;
+    int day_ = -1;
+    std::int64_t days_ = 0;
+};
+
 }  // namespace read_time

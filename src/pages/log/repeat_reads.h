@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pages/log/read_time.h"
 #include "protocol/tag_data.h"
 #include "views/tag_item.h"
 
@@ -27,16 +28,25 @@ struct ReadMark {
 };
 
 // Tag number → the first read of its current window and the reads since.
-// Open addressing in one flat array of 16-byte slots, kept between 55 % and
-// 87 % full, so a distinct animal costs at most 32 bytes.
+// Open addressing in one flat array of 16-byte slots, at most 3/4 full (so
+// a new number finds its slot in a few probes) and, outside a reserve, at
+// least half full, so a distinct animal costs at most 32 bytes.
 class RepeatMap {
   public:
     explicit RepeatMap(RepeatWindow window = RepeatWindow::FiveMinutes) : window_(window) {}
 
     // Counts a read and tells which read of its window it is.
     ReadMark add(const TagData& tag);
+    // Reads in a row, each slot looked up a few reads ahead of its turn so
+    // that it is in the cache by then; `back` is told each read's mark.
+    // (Defined beside RepeatReads, its only user.)
+    template <typename Tags, typename Back>
+    void addAll(const Tags& tags, Back&& back);
     void clear();
+    // Room for `animals` without growing (an upper bound, e.g. the records
+    // about to be read); fit() gives back what the animals do not need.
     void reserve(std::size_t animals);
+    void fit();
 
     std::size_t animals() const { return used_; }
     std::size_t bytesUsed() const { return slots_.capacity() * sizeof(Slot); }
@@ -51,41 +61,67 @@ class RepeatMap {
         std::uint8_t spare = 0;
     };
     static_assert(sizeof(Slot) == 16);
+    struct Key {
+        std::uint64_t number = 0;
+        std::uint32_t hash = 0;
+        std::uint8_t length = 0;
+    };
 
-    Slot& slotFor(std::uint64_t number, std::uint8_t length);
-    void grow(std::size_t capacity);
+    static Key keyOf(const TagData& tag);
+    ReadMark add(const Key& key, const TagData& tag);
+    void prefetch(const Key& key) const;
+    Slot& slotFor(const Key& key);
+    void rehash(std::size_t capacity);
     bool sameWindow(std::uint32_t first, std::uint32_t now) const;
 
     RepeatWindow window_;
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
+    read_time::SecondsOfReads seconds_;
 };
 
-// The marks of every row of the log, in row order, and the map behind them.
+// The repeats among the rows of the log, in row order, and the map behind
+// them. Only a repeat keeps a mark (12 bytes); a first read keeps nothing.
 class RepeatReads {
   public:
     void setWindow(RepeatWindow window);
     RepeatWindow window() const { return map_.window(); }
 
     // A row added at the end of the log.
-    const ReadMark& addRow(const TagData& tag);
+    ReadMark addRow(const TagData& tag);
+    // Rows added at the end of the log, one batch of the start-up pass.
+    void addRows(std::span<const TagData> tags);
     // Forgets everything and counts the rows again (after rows were deleted,
     // or the window changed).
     void rebuild(std::span<const TagItem> rows);
+    // `rows` are about to be added: the map takes room for them at once;
+    // done() gives back what their animals do not need.
     void reserve(std::size_t rows);
+    void done();
     void clear();
 
-    // The mark of row `index`, or a first read when there is none.
+    // The mark of row `index`, or a first read when it is not a repeat.
     ReadMark markOf(std::size_t index) const;
     std::size_t animals() const { return map_.animals(); }
-    std::size_t reads() const { return marks_.size(); }
+    std::size_t reads() const { return rows_; }
+    std::size_t repeatRows() const { return repeats_.size(); }
     std::size_t bytesUsed() const {
-        return map_.bytesUsed() + marks_.capacity() * sizeof(ReadMark);
+        return map_.bytesUsed() + repeats_.capacity() * sizeof(RepeatRow);
     }
 
   private:
+    struct RepeatRow {
+        std::uint32_t row = 0;
+        std::uint32_t firstAt = 0;
+        std::uint32_t count = 0;
+    };
+    static_assert(sizeof(RepeatRow) == 12);
+
+    void keep(const ReadMark& mark);
+
     RepeatMap map_;
-    std::vector<ReadMark> marks_;
+    std::vector<RepeatRow> repeats_;  // ascending rows
+    std::size_t rows_ = 0;
 };
 
 // "2nd", "3rd", ... is language work: the texts take the count as a number.

@@ -11,6 +11,7 @@
 #include "pages/memory/memory_scene.h"
 #include "pages/reader/reader_layer.h"
 #include "pages/reader/reader_page_helpers.h"
+#include "pages/reader/scanner_values.h"
 #include "protocol/ble_receiver.h"
 #include "protocol/ble_sender.h"
 #include "text/language_csv_reader.h"
@@ -25,6 +26,7 @@ ReaderInfos* instance = nullptr;
 
 // The reply to the last of the twelve requests ends a read.
 constexpr char kLastRequestCode = 13;
+constexpr char kClockRequestCode = 7;
 
 ItemsNode* findRow(engine::ScrollView* list, const char* name) {
     return list != nullptr ? list->childNamed<ItemsNode>(name) : nullptr;
@@ -47,6 +49,28 @@ void fillRow(engine::ScrollView* list, const char* name, const char* captionId,
         if (auto* label = row->childNamed<engine::Text>("text")) {
             label->setString(*value);
         }
+    }
+}
+
+// The °C | °F switch of the row "Temperature": the mark behind the chosen
+// half, its label white on the mark, the other dark.
+void showUnitSwitch(engine::ScrollView* list, bool fahrenheit) {
+    ItemsNode* row = findRow(list, "Temperature");
+    if (row == nullptr) {
+        return;
+    }
+    auto* chosen = row->getChildByName(fahrenheit ? "Btn_F" : "Btn_C");
+    if (engine::Node* mark = row->getChildByName("UnitMark");
+        mark != nullptr && chosen != nullptr) {
+        mark->setPositionX(chosen->getPositionX());
+    }
+    const engine::Color4B onMark{255, 255, 255, 255};
+    const engine::Color4B offMark{51, 51, 51, 255};
+    if (auto* celsius = row->childNamed<engine::Text>("Unit_C")) {
+        celsius->setColor(fahrenheit ? offMark : onMark);
+    }
+    if (auto* fahrenheitLabel = row->childNamed<engine::Text>("Unit_F")) {
+        fahrenheitLabel->setColor(fahrenheit ? onMark : offMark);
     }
 }
 
@@ -79,6 +103,11 @@ ReaderInfos::~ReaderInfos() {
 
 void ReaderInfos::reset() {
     unschedule(kStopLoadingKey);
+    statusOwner.reset();
+    waitedChange.reset();
+    waitCallback = {};
+    awaitingSetReply = false;
+    clockOffered = false;
     hasRequestedInfos = false;
     isLoading = false;
     isScrolled = false;
@@ -165,6 +194,7 @@ void ReaderInfos::onEnter() {
     if (isLoading) {
         reader_pages::startTurning(reader_pages::refreshButton(this));
     }
+    clockOffered = false;
     initWithUUID(reader_pages::connectedUUID());
 }
 
@@ -181,30 +211,34 @@ void ReaderInfos::initWithScannerInfo(ScannerInfo info) {
     engine::ScrollView* list = infoList;
     const std::string state = text(info.btStatus ? "ConnectStateYes" : "ConnectStateNo");
     const std::string battery = info.btStatus ? std::to_string(info.batteryLevel) + "%" : "";
-    const std::string autoOff = std::to_string(info.autoOffTime) + "s";
+    const std::string autoOff = std::to_string(info.autoOffTime) + " s";
     const std::string lastNumber = std::to_string(info.lastTagNumber);
+    const std::string clock = scanner_values::clockText(info.dateTime);
+    const std::string address = scanner_values::addressText(info.btAddress);
     const bool fahrenheit = info.temperatureUnit == 1;
     const std::string unit = fahrenheit ? "°F" : "°C";
 
+    // Captions name the setting; its state is the control's alone.
     fillRow(list, "PIN", "PINCODE", &info.pinCode);
-    fillRow(list, "Time", "SYNTime", &info.dateTime);
+    fillRow(list, "Time", "Caption_ScannerClock", &clock);
     hideArrow(list, "Time");
     fillRow(list, "Name", "DeviceName", &info.deviceName);
     fillRow(list, "State", "BTStatuse", &state);
-    fillRow(list, "Sound", info.soundEnable ? "SoundEnable" : "SoundDisable", nullptr);
+    fillRow(list, "Sound", "Caption_Sound", nullptr);
     setToggle(list, "Sound", info.soundEnable);
-    fillRow(list, "Address", "BLEAddress", &info.btAddress);
+    fillRow(list, "Address", "BLEAddress", &address);
     fillRow(list, "RFBoard", "RFBoard", &info.hardwareVersion2);
     fillRow(list, "Battery", "BatteryLevel", &battery);
+    // It opens a page, so it keeps its chevron.
     fillRow(list, "AutoOff", "AutoShutOff", &autoOff);
-    hideArrow(list, "AutoOff");
     fillRow(list, "MainBoard", "MainBoard", &info.hardwareVersion);
     // The row of the last tag number is captioned by this id.
     fillRow(list, "LastNumber", "HardwareVersion", &lastNumber);
-    fillRow(list, "Temperature", fahrenheit ? "TemperatureUnit_F" : "TemperatureUnit_C", &unit);
+    fillRow(list, "Temperature", "Caption_TemperatureUnit", &unit);
     hideArrow(list, "Temperature");
+    showUnitSwitch(list, fahrenheit);
     fillRow(list, "BuildNumber", "BuildNumber", &info.firmwareVersion2);
-    fillRow(list, "WriteEnable", info.writeEnable ? "WriteEnable" : "WriteDisable", nullptr);
+    fillRow(list, "WriteEnable", "Caption_SaveToMemory", nullptr);
     setToggle(list, "WriteEnable", info.writeEnable);
     fillRow(list, "SystermVersion", "SystermVersion", &info.firmwareVersion);
 }
@@ -224,6 +258,9 @@ void ReaderInfos::getDeviceInfos() {
 
     BLEReceiver::getInstance()->setGetScannerInfo([this](ScannerInfo* record, char code) {
         initWithScannerInfo(*record);
+        if (code == kClockRequestCode) {
+            offerClockSync(*record);
+        }
         if (code == kLastRequestCode) {
             updataEnd();
         }

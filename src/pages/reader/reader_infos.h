@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/types.h"
+#include "pages/reader/setting_change.h"
 #include "protocol/scanner_info.h"
 #include "views/csb_reader.h"
 #include "views/rf_layer.h"
@@ -19,7 +21,8 @@ class ScrollView;
 // is attached it shows the record the app holds and reads the scanner afresh
 // with twelve requests. Its rows are also the controls that change the
 // scanner's clock, sound, write permission, temperature unit and automatic
-// switch-off time.
+// switch-off time; each change is confirmed by a short notice once the
+// scanner's status reply says it took, and put back when it did not.
 class ReaderInfos : public RFLayer {
   public:
     using CsbReader = CsbReaderFor<ReaderInfos>;
@@ -30,6 +33,10 @@ class ReaderInfos : public RFLayer {
     static constexpr float kSetReplyTimeOut = 10.0f;
     // A drag of the list by more than this is not a click on a row.
     static constexpr float kScrollSlop = 30.0f;
+    // The question whether to set the scanner's clock from the phone's.
+    static constexpr const char* kClockOfferFile = "Reader/Infos/ClockOffer.csb";
+    // A scanner clock further off the phone's than this is worth setting.
+    static constexpr long long kClockOfferSeconds = 60;
 
     static ReaderInfos* getInstance();
 
@@ -51,6 +58,9 @@ class ReaderInfos : public RFLayer {
     void showWaiting(std::function<void(bool)> callback);
     void stopLoading(float dt);
 
+    // Sets the scanner's clock to the phone's time ("Sync now").
+    void syncClock();
+
     // No read and no set-reply awaited, as at start.
     void reset();
 
@@ -70,6 +80,26 @@ class ReaderInfos : public RFLayer {
     void onRowClick(const std::string& rowName, ItemsNode* row, engine::Node* widget);
     void openAutoOffInput(ItemsNode* row, ScannerInfo* record);
     void onAutoOffEntered(ItemsNode* row, ScannerInfo* record, const std::string& text);
-    // Takes its own copy of `callback`: it empties the handler that called it.
-    void onSetResult(std::function<void(bool)> callback, bool ok);
+    void onSetResult(const std::function<void(bool)>& callback, bool ok);
+
+    // Sends `change` to the connected scanner; its status reply confirms it.
+    void sendChange(const SettingChange& change);
+    // Every set-status reply comes here and goes to the change it answers.
+    void routeSetResults();
+    void onSetStatus(bool ok);
+    void confirmChange(const SettingChange& change);
+    // Puts the record and the control back to what the scanner had; says why
+    // unless `quiet` (the switch-off time says it in its dialog).
+    void undoChange(const SettingChange& change, bool refused, bool quiet = false);
+    void offerClockSync(const ScannerInfo& record);
+
+    // The change whose reply has just arrived, until its status is read
+    // (the reply completes the request before its status is dispatched).
+    std::optional<SettingChange> statusOwner;
+    // The switch-off time sent with the busy indicator, until its result.
+    std::optional<SettingChange> waitedChange;
+    std::function<void(bool)> waitCallback;
+    bool awaitingSetReply = false;
+    // The clock question comes once per visit of the page.
+    bool clockOffered = false;
 };

@@ -9,7 +9,9 @@
 #include "engine/widgets/widget.h"
 #include "pages/log/log_field_tools.h"
 #include "pages/log/log_layer.h"
+#include "pages/reader/reader_page_helpers.h"
 #include "pages/result_dialogs.h"
+#include "protocol/ble_receiver.h"
 #include "views/my_scroll_view.h"
 #include "views/row_items.h"
 
@@ -36,6 +38,27 @@ void onClick(engine::Node* list, const char* rowName, std::function<void()> acti
 }
 
 }  // namespace
+
+int LogToolsLayer::scannerUnit() const {
+    // The connected scanner's, else that of the newest read with a
+    // temperature, else the unit the threshold was set in.
+    const std::string uuid = reader_pages::connectedUUID();
+    if (!uuid.empty()) {
+        const int unit = BLEReceiver::getInstance()->getScanner(uuid)->temperatureUnit;
+        if (unit >= 0) {
+            return unit;
+        }
+    }
+    if (MyScrollView* log = LOGLayer::getInstance()->getList()) {
+        const std::span<const TagItem> rows = log->getTagItems();
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            if (row->tag.tagType == 2 && row->tag.temperatureUnit >= 0) {
+                return row->tag.temperatureUnit;
+            }
+        }
+    }
+    return settings_.feverUnit;
+}
 
 engine::ScrollView* LogToolsLayer::list() const {
     return childNamed<engine::ScrollView>("ScrollView_1");
@@ -81,15 +104,13 @@ void LogToolsLayer::initCsbNode() {
     if (engine::Node* threshold = rows->getChildByName("Fever_Threshold")) {
         const struct {
             const char* name;
-            int step;
-        } steps[] = {{"Step_Down", -kThresholdStep}, {"Step_Up", kThresholdStep}};
+            int direction;
+        } steps[] = {{"Step_Down", -1}, {"Step_Up", 1}};
         for (const auto& entry : steps) {
             if (auto* button = threshold->childNamed<ItemsNode>(entry.name)) {
-                button->setBtnBack([this, step = entry.step](engine::Node* /*sender*/) {
+                button->setBtnBack([this, direction = entry.direction](engine::Node* /*sender*/) {
                     LogToolsSettings next = settings_;
-                    next.feverTenthsC =
-                        std::clamp(next.feverTenthsC + step, LogToolsSettings::kLowestFeverTenthsC,
-                                   LogToolsSettings::kHighestFeverTenthsC);
+                    next.stepFever(direction, scannerUnit());
                     change(next);
                 });
             }
@@ -130,10 +151,14 @@ void LogToolsLayer::showSettings() {
     }
     if (engine::Node* row = rows->getChildByName("Fever_Threshold")) {
         if (auto* value = row->childNamed<engine::Text>("Text_FeverValue")) {
-            value->setString(engine::formatString(
-                "%.1f \u00b0C\n%.1f \u00b0F",
-                static_cast<double>(fever::thresholdIn(settings_.feverTenthsC, 0)),
-                static_cast<double>(fever::thresholdIn(settings_.feverTenthsC, 1))));
+            // The unit the steps go in first.
+            const int first = scannerUnit() == 1 ? 1 : 0;
+            const auto shown = [this](int unit) {
+                return engine::formatString(
+                    "%.1f %s", fever::tenthsIn(settings_.feverThreshold(), unit) / 10.0,
+                    unit == 1 ? "\u00b0F" : "\u00b0C");
+            };
+            value->setString(shown(first) + "\n" + shown(1 - first));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "app/main_scene.h"
 #include "engine/file_utils.h"
 #include "engine/layout/layout_loader.h"
+#include "engine/ref.h"
 #include "engine/string_format.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_view.h"
@@ -30,6 +31,29 @@
 namespace {
 
 constexpr float kListMargin = 10.0f;
+constexpr float kStartFieldWidth = 304.0f;
+constexpr float kStartFieldHeight = 96.0f;
+
+// Outlined: on the white rows a filled field would not look like one.
+engine::EditBox* newNameField(const engine::Size& size) {
+    auto* background = engine::ImageView::create();
+    background->setImage("images/btn_outline.png");
+    background->setNineSlice(true);
+    background->setCapInsets({20, 20, 20, 20});
+    engine::EditBox* field = engine::EditBox::create(size, background);
+    if (field != nullptr) {
+        field->setFontSize(30);
+        field->setFontColor({51, 51, 51, 255});
+        field->setMaxLength(static_cast<int>(session_store::kMaxNameBytes));
+        field->setReturnType(engine::EditBox::ReturnType::Done);
+    }
+    return field;
+}
+
+// Spaces alone name nothing.
+bool blank(const std::string& text) {
+    return text.find_first_not_of(' ') == std::string::npos;
+}
 
 void setText(engine::Node* row, const char* name, const std::string& text) {
     if (auto* label = row->childNamed<engine::Text>(name)) {
@@ -71,8 +95,10 @@ std::string countsText(const LogSession& session) {
 }  // namespace
 
 SessionsLayer::~SessionsLayer() {
-    if (nameField_ != nullptr) {
-        nameField_->setDelegate(nullptr);
+    for (engine::EditBox* field : {nameField_, startName_}) {
+        if (field != nullptr) {
+            field->setDelegate(nullptr);
+        }
     }
 }
 
@@ -93,9 +119,11 @@ void SessionsLayer::showSessions() {
     if (rows == nullptr) {
         return;
     }
-    if (nameField_ != nullptr) {
-        nameField_->setDelegate(nullptr);
-        nameField_ = nullptr;
+    for (engine::EditBox** field : {&nameField_, &startName_}) {
+        if (*field != nullptr) {
+            (*field)->setDelegate(nullptr);
+            *field = nullptr;
+        }
     }
     renaming_ = 0;
     rows->removeAllChildren();
@@ -110,10 +138,23 @@ void SessionsLayer::showSessions() {
         setText(control, "Text_SessionDetail",
                 running ? spanText(*running) + " \u00b7 " + countsText(*running)
                         : log_texts::text("Session_NoneDetail"));
-        onAction(control, "Btn_StartSession", [this] { startSession(); });
+        onAction(control, "Btn_StartSession", [this] { onStartPressed(); });
         onAction(control, "Btn_EndSession", [this] { endSession(); });
+        const bool naming = !running || namingNext_;
         if (engine::Node* end = control->getChildByName("Btn_EndSession")) {
-            end->setVisible(running.has_value());
+            end->setVisible(!naming);
+            if (naming) {
+                // The start button takes the end button's place, the name
+                // field its own.
+                if (engine::Node* start = control->getChildByName("Btn_StartSession")) {
+                    const engine::Vec2 own = start->getPosition();
+                    start->setPosition(end->getPosition());
+                    addStartNameField(control);
+                    if (startName_ != nullptr) {
+                        startName_->setPosition(own.x - kStartFieldWidth / 2, own.y);
+                    }
+                }
+            }
         }
         rows->addChild(control);
     }
@@ -147,8 +188,52 @@ void SessionsLayer::changed() {
     showSessions();
 }
 
+void SessionsLayer::addStartNameField(engine::Node* control) {
+    startName_ = newNameField({kStartFieldWidth, kStartFieldHeight});
+    if (startName_ == nullptr) {
+        return;
+    }
+    startName_->setName("SessionStartName");
+    startName_->setAnchorPoint({0, 0.5f});
+    startName_->setPlaceHolder(log_texts::text("SessionNamePlaceholder"));
+    startDefault_ = session_store::defaultName(session_store::now());
+    startName_->setText(startDefault_);
+    startName_->setDelegate(this);
+    control->addChild(startName_, 2);
+}
+
+void SessionsLayer::onStartPressed() {
+    // During a session the first tap asks for the next one's name.
+    if (session_store::running() && !namingNext_) {
+        namingNext_ = true;
+        showSessions();
+        if (startName_ != nullptr) {
+            startName_->beginEditing();
+        }
+        return;
+    }
+    startSession();
+}
+
+std::string SessionsLayer::nameToStart() const {
+    if (startName_ == nullptr) {
+        return {};
+    }
+    const std::string typed = startName_->getText();
+    // Left as it was given, the name is the moment the session starts.
+    if (typed == startDefault_ || blank(typed)) {
+        return {};
+    }
+    return typed;
+}
+
 void SessionsLayer::startSession() {
-    if (!session_store::start("", session_store::now())) {
+    const std::string name = nameToStart();
+    if (startName_ != nullptr && startName_->isEditing()) {
+        startName_->endEditing();
+    }
+    namingNext_ = false;
+    if (!session_store::start(name, session_store::now())) {
         result_dialogs::showFailure();
         return;
     }
@@ -170,26 +255,21 @@ void SessionsLayer::beginRename(std::uint32_t id, engine::Node* row) {
         return;
     }
     if (nameField_ == nullptr) {
-        auto* background = engine::ImageView::create();
-        background->setImage("images/btn_fill.png");
-        background->setNineSlice(true);
-        background->setCapInsets({20, 20, 20, 20});
-        nameField_ = engine::EditBox::create({656, 96}, background);
+        nameField_ = newNameField({656, 96});
         if (nameField_ == nullptr) {
             return;
         }
         nameField_->setName("SessionNameField");
-        nameField_->setFontSize(30);
-        nameField_->setFontColor({51, 51, 51, 255});
-        nameField_->setMaxLength(static_cast<int>(session_store::kMaxNameBytes));
-        nameField_->setReturnType(engine::EditBox::ReturnType::Done);
         nameField_->setDelegate(this);
-    } else if (nameField_->getParent() != nullptr) {
-        nameField_->removeFromParent();
     }
-    nameField_->setAnchorPoint({0, 0.5f});
-    nameField_->setPosition(name->getPosition().x, name->getPosition().y);
-    row->addChild(nameField_, 2);
+    // Held while it moves from another row: its row was its only owner.
+    const engine::RefPtr<engine::EditBox> field(nameField_);
+    if (field->getParent() != nullptr) {
+        field->removeFromParent();
+    }
+    field->setAnchorPoint({0, 0.5f});
+    field->setPosition(name->getPosition().x, name->getPosition().y);
+    row->addChild(field.get(), 2);
     nameField_->setText(session->name);
     renaming_ = id;
     nameField_->beginEditing();
@@ -215,35 +295,30 @@ void SessionsLayer::editBoxReturn(engine::EditBox* box) {
     }
 }
 
-void SessionsLayer::editBoxEditingDidEnd(engine::EditBox* /*box*/) {
+void SessionsLayer::editBoxEditingDidEnd(engine::EditBox* box) {
+    if (box == nullptr || box != nameField_) {
+        return;
+    }
     // Rebuilding the rows takes the box away: after this call returns.
     scheduleOnce([this](float /*dt*/) { finishRename(); }, 0, "session_rename");
 }
 
 void SessionsLayer::exportSession(std::uint32_t id) {
     const std::optional<LogSession> session = session_store::byId(id);
-    LogFieldTools* tools = LOGLayer::getInstance()->getFieldTools();
-    if (!session || tools == nullptr) {
+    LOGLayer* log = LOGLayer::getInstance();
+    if (!session || log->getFieldTools() == nullptr) {
         return;
     }
+    // Every read of the session, whatever the log page shows meanwhile.
+    log->finishLoading();
     std::vector<TagData> tags;
-    for (const TagItem& row : LOGLayer::getInstance()->getList()->getTagItems()) {
+    for (const TagItem& row : log->getList()->getTagItems()) {
         const std::int64_t at = read_time::secondsOf(row.tag);
         if (at >= session->start && at < session->until()) {
             tags.push_back(row.tag);
         }
     }
-    if (tags.empty()) {
-        result_dialogs::showNoData();
-        return;
-    }
-    const std::string path = LOGLayer::getInstance()->getSaveFile();
-    if (!shown_rows_export::write(tags, path)) {
-        save_notice::show(save_notice::What::ExportFailed,
-                          engine::FileUtils::getInstance()->lastWriteHadNoRoom());
-        return;
-    }
-    ShareFile::ShareFileFile(path, [](bool /*shared*/) {});
+    shown_rows_export::offer(std::move(tags), session->name);
 }
 
 void SessionsLayer::showInLog(std::uint32_t id) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/widgets/edit_box.h"
 #include "views/csb_reader.h"
@@ -11,7 +12,8 @@ class ScrollView;
 }
 
 // Sessions in Settings ("Settings/Sessions.csb"), a new page each time it is
-// opened: start or end a session (its name the date and time, editable),
+// opened: start a session under the name in the field beside "Start
+// session" (the date and time until edited) or end it,
 // and the sessions so far, newest first, with their time, reads and
 // animals, each to show in the log, export, rename or delete. Deleting a
 // session never deletes a read.
@@ -42,6 +44,16 @@ class SessionsLayer : public RFLayer {
     void deleteSession(std::uint32_t id);
     void changed();
 
+    // The field for the name of the session to start, beside its button:
+    // there while no session runs, and after "Start session" was tapped
+    // during one (the next one is named before it starts).
+    void addStartNameField(engine::Node* control);
+    void onStartPressed();
+    std::string nameToStart() const;
+
     engine::EditBox* nameField_ = nullptr;  // a child while renaming
     std::uint32_t renaming_ = 0;
+    engine::EditBox* startName_ = nullptr;  // a child of the control row
+    std::string startDefault_;              // the date and time it was given
+    bool namingNext_ = false;
 };

@@ -111,6 +111,11 @@ void AppSession::SetUp() {
 
     radio = std::make_unique<sim::SimulatedRadio>();
     sim::ScannerState state = sim::defaultScannerState(kScannerUuid, kScannerName);
+    // Its clock agrees with the phone's, so the page asks nothing about it.
+    const engine::LocalTime phone = engine::getLocalTime();
+    state.clockSeconds = sim::clockSecondsOf(
+        {phone.year % 100, phone.month, phone.day, phone.hour, phone.minute, phone.second});
+    state.clockSetAt = 0;
     prepare(state);
     scanner = &radio->addScanner(state);
     // A radio round trip takes a little time, as over the air.

@@ -12,6 +12,7 @@
 #include "link/ble_handler.h"
 #include "link/frame_codec.h"
 #include "link/gps_manager.h"
+#include "pages/log/alert_signal.h"
 #include "pages/memory/share_file.h"
 #include "protocol/ble_receiver.h"
 
@@ -107,6 +108,11 @@ jv::Value share(const std::vector<jv::Value>& args) {
     return {};
 }
 
+// The tag log's alert: MainActivity.vibrate(200), bound when first used.
+jv::Value alertSignal(const std::vector<jv::Value>& /*args*/) {
+    return alert_signal::signal();
+}
+
 jv::Value callMissing(const std::vector<jv::Value>& /*args*/) {
     const jv::CallResult noClass = jv::callStaticMethod("NoSuchClass", "anything", "()V", {});
     const jv::ObjectRef bluetooth = jv::asObject(
@@ -131,6 +137,7 @@ bool registerDriver() {
                                              {"deviceCount", "()I", deviceCount},
                                              {"gps", "()" + s, gps},
                                              {"share", "(" + s + ")V", share},
+                                             {"alertSignal", "()Z", alertSignal},
                                              {"callMissing", "()Z", callMissing},
                                          }});
     return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -142,6 +143,7 @@ class FileCheck {
         checkContrast(root);
         checkRequired(root);
         checkExceptions(root);
+        checkMargins(root);
         return problems_;
     }
 
@@ -441,6 +443,80 @@ class FileCheck {
         }
     }
 
+    // Everything drawn that is narrower than the page, shown or not.
+    static bool narrowerThanPage(const Node* node, float pageWidth) {
+        return node->getContentSize().width < pageWidth - 0.5f;
+    }
+    static float rightEdge(const Node* node) {
+        return node->convertToWorldSpace(engine::Vec2{node->getContentSize().width, 0}).x;
+    }
+    // A row's values and controls: its labels but the caption, its buttons
+    // and its chevron.
+    static bool isValueOrControl(const Node* node) {
+        if (node->getName() == "Caption") {
+            return false;
+        }
+        return dynamic_cast<const engine::Text*>(node) != nullptr ||
+               dynamic_cast<const engine::Button*>(node) != nullptr ||
+               node->getName() == "BoardA_1";
+    }
+    // Visits the shown nodes below `node`.
+    static void forShown(Node* node, const std::function<void(Node*)>& visit) {
+        for (Node* child : node->getChildren()) {
+            if (child->isVisible()) {
+                visit(child);
+                forShown(child, visit);
+            }
+        }
+    }
+
+    void checkMargins(Node* root) {
+        const float pageWidth = root->getContentSize().width;
+        for (const RightMargin& m : tables_.margins) {
+            if (m.file != file_) {
+                continue;
+            }
+            Node* container = findDescendant(root, m.container);
+            if (auto* list = dynamic_cast<engine::ScrollView*>(container)) {
+                container = list->getInnerContainer();
+            }
+            if (container == nullptr) {
+                problem(m.container, "margin container is missing (" + m.where + ")");
+                continue;
+            }
+            for (Node* row : container->getChildren()) {
+                if (!row->isVisible()) {
+                    continue;
+                }
+                float rightMost = -1e9f;
+                const auto judge = [&](Node* node) {
+                    if (!narrowerThanPage(node, pageWidth)) {
+                        return;
+                    }
+                    const float right = rightEdge(node);
+                    if (right > m.right + 0.5f) {
+                        std::ostringstream what;
+                        what << "in \"" << row->getName() << "\" reaches x = " << std::lround(right)
+                             << ", past the right margin " << m.right;
+                        problem(node->getName(), what.str());
+                    }
+                    if (isValueOrControl(node)) {
+                        rightMost = std::max(rightMost, right);
+                    }
+                };
+                judge(row);
+                forShown(row, judge);
+                const bool isRow = !row->getChildren().empty();
+                if (isRow && std::fabs(rightMost - m.right) > 0.5f) {
+                    std::ostringstream what;
+                    what << "row's values and controls end at x = " << std::lround(rightMost)
+                         << ", not on the right margin " << m.right;
+                    problem(row->getName(), what.str());
+                }
+            }
+        }
+    }
+
     void checkExceptions(Node* root) {
         for (const Exception& e : tables_.exceptions) {
             if (e.file == file_ && root->getName() != e.name && !findDescendant(root, e.name)) {
@@ -481,6 +557,20 @@ Tables readTables(const std::string& requiredDir, const std::string& exceptionsF
                 tables.required.push_back(RequiredNode{f[0], f[1], f[2], f[3] == "child", where});
             });
     }
+    const std::filesystem::path marginsFile =
+        std::filesystem::path(exceptionsFile).parent_path() / "margins.tsv";
+    if (std::filesystem::exists(marginsFile))
+        readTsv(marginsFile.string(), tables,
+                [&](const std::vector<std::string>& f, const std::string& where) {
+                    char* end = nullptr;
+                    const float right = f.size() == 3 ? std::strtof(f[2].c_str(), &end) : 0;
+                    if (f.size() != 3 || f[0].empty() || f[1].empty() || end == f[2].c_str() ||
+                        *end != '\0') {
+                        tables.errors.push_back(where + ": want file, container, right x");
+                        return;
+                    }
+                    tables.margins.push_back(RightMargin{f[0], f[1], right, where});
+                });
     readTsv(exceptionsFile, tables,
             [&](const std::vector<std::string>& f, const std::string& where) {
                 if (f.size() != 4 || f[0].empty() || f[1].empty() ||

@@ -34,15 +34,27 @@ struct Exception {
     std::string where;
 };
 
+// A list whose rows keep one right margin: in `file`, below the node
+// `container`, nothing narrower than the page reaches past `right` (x in
+// design units), and each row's right-most value or control ends on it.
+struct RightMargin {
+    std::string file;
+    std::string container;
+    float right = 0;
+    std::string where;
+};
+
 struct Tables {
     std::vector<RequiredNode> required;
     std::vector<Exception> exceptions;
+    std::vector<RightMargin> margins;
     // Lines that could not be read.
     std::vector<std::string> errors;
 };
 
-// Every *.tsv in `requiredDir` (lines "file<TAB>name<TAB>kind<TAB>child|descendant")
-// and the exceptions file (lines "file<TAB>name<TAB>touch|text<TAB>reason");
+// Every *.tsv in `requiredDir` (lines "file<TAB>name<TAB>kind<TAB>child|descendant"),
+// the exceptions file (lines "file<TAB>name<TAB>touch|text<TAB>reason") and,
+// beside it, "margins.tsv" (lines "file<TAB>container<TAB>right x");
 // '#' starts a comment, blank lines are skipped.
 Tables readTables(const std::string& requiredDir, const std::string& exceptionsFile);
 

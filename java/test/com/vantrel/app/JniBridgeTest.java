@@ -103,6 +103,9 @@ public final class JniBridgeTest {
         NativeDriver.share(file);
         expect("shared", List.of(file), MainActivity.shared);
 
+        expect("alert signal sent", true, NativeDriver.alertSignal());
+        expect("alert signal", List.of(200), MainActivity.vibrations);
+
         expect("missing class and method", true, NativeDriver.callMissing());
         expect("nothing else called", List.of(), calls());
         expect("nothing else reported", List.of(), events());

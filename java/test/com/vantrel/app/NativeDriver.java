@@ -36,6 +36,9 @@ final class NativeDriver {
     /** The main activity's share call, through the bridge. */
     static native void share(String path);
 
+    /** A tag log alert's short signal, through the bridge; whether the call went through. */
+    static native boolean alertSignal();
+
     /** True when calls to a missing class and a missing method both failed quietly. */
     static native boolean callMissing();
 }
