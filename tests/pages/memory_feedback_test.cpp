@@ -14,6 +14,7 @@
 #include "pages/memory/memory_scene.h"
 #include "pages/support/page_fixture.h"
 #include "sim/fault.h"
+#include "text/fill_text.h"
 #include "views/my_scroll_view.h"
 #include "views/progress_strip.h"
 
@@ -97,11 +98,15 @@ TEST_F(MemoryFeedback, AnErasesReportsFillTheBarUnderTheDimmedBusyIndicator) {
 
     run(1.0f);
     EXPECT_FLOAT_EQ(bar()->getPercent(), 25.0f);
+    // The header says it in numbers too.
+    EXPECT_EQ(headerProgress(), fillText(text("Memory_EraseProgress"), {"25"}));
     run(1.0f);
     EXPECT_FLOAT_EQ(bar()->getPercent(), 50.0f);
     run(2.0f);
     EXPECT_FALSE(busyShown());
     EXPECT_FALSE(bar()->isVisible());
+    EXPECT_EQ(headerProgress(), "");
+    EXPECT_TRUE(child(memory(), "TOP/Title_Memory")->isVisible());
     EXPECT_EQ(memory()->getRowCount(), 0);
 }
 

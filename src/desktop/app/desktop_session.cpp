@@ -27,7 +27,9 @@ namespace desktop {
 namespace {
 
 // "~/Downloads" rather than "/home/ann/Downloads": what a user recognises.
-std::string shortFolder(const std::string& folder) {
+std::string shortFolder(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     const char* home = std::getenv("HOME");
     const std::string prefix = home != nullptr ? home : "";
     if (!prefix.empty() && folder.compare(0, prefix.size(), prefix) == 0 &&

@@ -51,6 +51,7 @@ void setInfoPageLoading(bool loading) {
 
 constexpr const char* kProgressLabel = "Text_Progress";
 constexpr const char* kTitleLabel = "Title_Memory";
+constexpr const char* kEraseProgressId = "Memory_EraseProgress";
 
 bool sameReadTime(const TagData& a, const TagData& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
@@ -406,9 +407,7 @@ void MemoryScene::deleteWaitting() {
     eraseWaiting = true;
     eraseReportsFull = 0;
     // Under way: the bar fills as the scanner reports what is left.
-    if (progressStrip != nullptr) {
-        progressStrip->showPercent(0);
-    }
+    showErasePercent(0);
     scheduleEraseTimeOut();
     BLEReceiver::getInstance()->setDeleteSuccessBack(
         [this, erased](int value) { onEraseReport(erased, value); });
@@ -428,9 +427,7 @@ void MemoryScene::onEraseReport(const std::string& erased, int value) {
     }
     unschedule(kEraseTimerKey);
     eraseWaiting = false;
-    if (progressStrip != nullptr && !isDownloading) {
-        progressStrip->hide();
-    }
+    endEraseProgress();
     const std::string scanner = erased;  // the callback that holds it goes now
     BLEReceiver::getInstance()->setDeleteSuccessBack({});
     result_dialogs::closeBusyAndMessage();
@@ -444,9 +441,31 @@ void MemoryScene::onEraseReport(const std::string& erased, int value) {
 
 void MemoryScene::showEraseProgress(int left) {
     eraseReportsFull = std::max({eraseReportsFull, left, 100});
+    showErasePercent(100 * (eraseReportsFull - left) / eraseReportsFull);
+}
+
+void MemoryScene::showErasePercent(int percent) {
+    // A download's own progress keeps the header.
+    if (isDownloading) {
+        return;
+    }
     if (progressStrip != nullptr) {
-        progressStrip->showPercent(100.0f * static_cast<float>(eraseReportsFull - left) /
-                                   static_cast<float>(eraseReportsFull));
+        progressStrip->showPercent(static_cast<float>(percent));
+    }
+    if (progressLabel != nullptr) {
+        progressLabel->setString(
+            fillText(LanguageCsvReader::getInstance()->getLanguageTextByID(kEraseProgressId),
+                     {std::to_string(percent)}));
+        progressLabel->setVisible(true);
+        if (titleLabel != nullptr) {
+            titleLabel->setVisible(false);
+        }
+    }
+}
+
+void MemoryScene::endEraseProgress() {
+    if (!isDownloading) {
+        hideProgress();
     }
 }
 
@@ -456,9 +475,7 @@ void MemoryScene::scheduleEraseTimeOut() {
 
 void MemoryScene::onEraseTimeOut() {
     eraseWaiting = false;
-    if (progressStrip != nullptr && !isDownloading) {
-        progressStrip->hide();
-    }
+    endEraseProgress();
     result_dialogs::closeBusyAndMessage();
     result_dialogs::showFailure();
 }

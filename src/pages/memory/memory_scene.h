@@ -97,6 +97,9 @@ class MemoryScene : public RFLayer {
     void onDeleteChoice(int choice);
     void onEraseReport(const std::string& erased, int value);
     void showEraseProgress(int left);
+    // The bar and the header text of an erase, `percent` done.
+    void showErasePercent(int percent);
+    void endEraseProgress();
     void refreshEmptyNote();
     void scheduleEraseTimeOut();
     void onEraseTimeOut();
