@@ -342,7 +342,11 @@ bool measureSize(const char* self, int count, int rounds, std::map<std::string, 
             return false;
         const std::string dir = pattern + "/";
         std::map<std::string, double> figures;
-        const bool ok = writeStore(dir, count) && runChild(self, "--read", count, dir, figures) &&
+        // The store on disk before the launch, as a phone's is: a launch
+        // that writes anything would otherwise wait for the whole new file.
+        const bool written = writeStore(dir, count);
+        sync();
+        const bool ok = written && runChild(self, "--read", count, dir, figures) &&
                         runChild(self, "--app", count, dir, figures);
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
