@@ -19,6 +19,8 @@
 #include "pages/log/session_store.h"
 #include "pages/settings/setting_layer.h"
 #include "pages/support/page_fixture.h"
+#include "text/language_csv_reader.h"
+#include "views/dialog_titles.h"
 #include "views/items_node.h"
 #include "views/log_item.h"
 #include "views/my_scroll_view.h"
@@ -314,6 +316,54 @@ TEST_F(AnimalListPages, TheSearchBarLeadsToTheCheckWhileAListIsLoaded) {
     EXPECT_FALSE(chip->isVisible());
     EXPECT_EQ(field->getContentSize().width, fullWidth);
     ASSERT_TRUE(click(child(log, "TOP/Btn_search")));
+}
+
+// The report's card is as tall as its message needs: a short report leaves
+// no empty space, a long one has the layout's whole room and fits in it.
+TEST_F(AnimalListPages, TheImportReportIsSizedToItsMessage) {
+    auto shown = [&](const std::string& file) {
+        import_report::show(AnimalLists::getInstance()->importBytes(file, "Herd North"));
+        engine::Node* dialog = openMessage();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    };
+    engine::Node* dialog = shown(kHerd);
+    ASSERT_NE(dialog, nullptr);
+    auto* message = dialog->childNamed<engine::Text>("Text_2");
+    ASSERT_NE(message, nullptr);
+    const float shortCard = dialog->getChildByName("Card")->getContentSize().height;
+    const float shortText = message->getContentSize().height;
+    EXPECT_GE(shortText, message->getTextLayout().size.height);
+    EXPECT_LT(shortText, 2.5f * message->getTextLayout().lineHeight + 1);
+    EXPECT_EQ(dynamic_cast<engine::Button*>(dialog->getChildByName("Btn_Cancel"))->getTitleText(),
+              text(dialog_titles::kOkId));
+    // The button stays below the text, inside the card.
+    const float textBottom = message->getPosition().y - shortText / 2;
+    const float buttonTop = dialog->getChildByName("Btn_Cancel")->getPosition().y + 48;
+    EXPECT_LT(buttonTop, textBottom);
+    dismissDialogs();
+
+    std::string many = kHerd;
+    for (int i = 0; i < 9; ++i) {
+        many += "no number " + std::to_string(i) + ";x\n";
+    }
+    dialog = shown(many);
+    ASSERT_NE(dialog, nullptr);
+    message = dialog->childNamed<engine::Text>("Text_2");
+    EXPECT_GT(dialog->getChildByName("Card")->getContentSize().height, shortCard);
+    EXPECT_GE(message->getContentSize().height, message->getTextLayout().size.height);
+    dismissDialogs();
+
+    // Its button speaks the user's language.
+    LanguageCsvReader::setLanguageType(ZetLanguageType::SimplifiedChinese);
+    LanguageCsvReader::getInstance()->resetLanguage(nullptr);
+    dialog = shown(kHerd);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dynamic_cast<engine::Button*>(dialog->getChildByName("Btn_Cancel"))->getTitleText(),
+              "\u786e\u5b9a");
+    LanguageCsvReader::setLanguageType(ZetLanguageType::English);
+    LanguageCsvReader::getInstance()->resetLanguage(nullptr);
+    dismissDialogs();
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "pages/lists/import_report.h"
 
+#include <algorithm>
+
 #include "app/main_scene.h"
+#include "engine/widgets/text.h"
 #include "text/language_csv_reader.h"
+#include "views/dialog_titles.h"
 #include "views/view_helpers.h"
 #include "views/warnning_view.h"
 
@@ -10,6 +14,37 @@ namespace import_report {
 namespace {
 
 constexpr int kDialogZOrder = 2;
+
+// The card around the message as its text needs, from one line up to the
+// layout's room (which holds the count and every named reason): the title
+// at the top, the button under the text, the margins as in the layout.
+void fitToMessage(WarnningView* view) {
+    auto* card = view->getChildByName("Card");
+    auto* title = view->getChildByName("Text_tITLE");
+    auto* message = view->childNamed<engine::Text>("Text_2");
+    auto* button = view->getChildByName("Btn_Cancel");
+    if (card == nullptr || title == nullptr || message == nullptr || button == nullptr) {
+        return;
+    }
+    const engine::Size room = message->getContentSize();
+    const engine::TextLayout& layout = message->getTextLayout();
+    const float needed = std::clamp(layout.size.height, layout.lineHeight, room.height);
+    const float cardTop = card->getPosition().y + card->getContentSize().height / 2;
+    const float titleBelowTop = cardTop - title->getPosition().y;
+    const float textBelowTop = cardTop - (message->getPosition().y + room.height / 2);
+    const float buttonBelowText =
+        message->getPosition().y - room.height / 2 - button->getPosition().y;
+    const float bottomMargin =
+        button->getPosition().y - (card->getPosition().y - card->getContentSize().height / 2);
+    const float height = textBelowTop + needed + buttonBelowText + bottomMargin;
+    // The card stays centred where the layout centres it.
+    const float top = card->getPosition().y + height / 2;
+    card->setContentSize({card->getContentSize().width, height});
+    title->setPosition(title->getPosition().x, top - titleBelowTop);
+    message->setContentSize({room.width, needed});
+    message->setPosition(message->getPosition().x, top - textBelowTop - needed / 2);
+    button->setPosition(button->getPosition().x, top - textBelowTop - needed - buttonBelowText);
+}
 
 std::string text(const char* id) {
     return LanguageCsvReader::getInstance()->getLanguageTextByID(id);
@@ -98,7 +133,8 @@ void show(const AnimalLists::ImportReport& report) {
     scene->removeChildByName(WarnningView::kName);
     view->setTitle(title(report));
     view->setInfo(message(report));
-    view->setCancelText("OK");
+    view->setCancelText(text(dialog_titles::kOkId));
+    fitToMessage(view);
     view_helpers::placeAtWindowCentre(view);
     scene->addChild(view, kDialogZOrder);
 }
