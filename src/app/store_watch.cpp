@@ -33,7 +33,7 @@ void tellRecovery() {
     }
     told = store->recoveryCount();
     std::optional<std::size_t> kept;
-    if (LOGLayer* log = LOGLayer::getInstance()) {
+    if (LOGLayer* log = LOGLayer::receivingLiveTags()) {
         kept = log->storeRecovered();
     }
     showStoreRecoveryNotice(MainScene::getInstance(), kept);

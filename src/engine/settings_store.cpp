@@ -189,6 +189,23 @@ struct SettingsStore::Impl {
         return true;
     }
 
+    // Runs the write `write`; when it failed on damage (a chunk the value
+    // needs is not found, say), recovers the file and runs it once more.
+    template <typename Write>
+    bool writeRecovering(const std::string& path, const Write& write) {
+        if (write()) {
+            return true;
+        }
+        if (retrying || (db.lastError() & 0xff) != kCorruptCode ||
+            !recoverNow(path, "a write met damage")) {
+            return false;
+        }
+        retrying = true;
+        const bool again = write();
+        retrying = false;
+        return again;
+    }
+
     // Opens the file for a write: a clean-end mark no longer holds.
     bool openToWrite(const std::string& path) {
         if (!ensureOpen(path)) {
@@ -515,14 +532,14 @@ std::string SettingsStore::getStringForKey(const std::string& key, const std::st
 
 bool SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
     impl_->db.clearLastError();
-    return noteWrite([&]() -> bool {
+    return noteWrite(impl_->writeRecovering(path_, [&]() -> bool {
         if (!impl_->openToWrite(path_)) {
             return false;
         }
         Transaction transaction(impl_->db);
         return transaction.begun() && impl_->db.deleteChunks(key) &&
                impl_->db.upsertText(key, value) && transaction.commit();
-    }());
+    }));
 }
 
 int SettingsStore::getIntegerForKey(const std::string& key, int fallback) {
@@ -533,14 +550,14 @@ int SettingsStore::getIntegerForKey(const std::string& key, int fallback) {
 
 bool SettingsStore::setIntegerForKey(const std::string& key, int value) {
     impl_->db.clearLastError();
-    return noteWrite([&]() -> bool {
+    return noteWrite(impl_->writeRecovering(path_, [&]() -> bool {
         if (!impl_->openToWrite(path_)) {
             return false;
         }
         Transaction transaction(impl_->db);
         return transaction.begun() && impl_->db.deleteChunks(key) &&
                impl_->db.upsertNumber(key, Kind::Integer, value) && transaction.commit();
-    }());
+    }));
 }
 
 std::vector<unsigned char> SettingsStore::getDataForKey(const std::string& key) {
@@ -558,7 +575,7 @@ std::size_t SettingsStore::getDataSizeForKey(const std::string& key) {
 bool SettingsStore::setDataForKey(const std::string& key, const unsigned char* bytes,
                                   std::size_t length) {
     impl_->db.clearLastError();
-    return noteWrite([&]() -> bool {
+    return noteWrite(impl_->writeRecovering(path_, [&]() -> bool {
         if ((bytes == nullptr && length > 0) || !lengthFits(length) || !impl_->openToWrite(path_)) {
             return false;
         }
@@ -567,13 +584,13 @@ bool SettingsStore::setDataForKey(const std::string& key, const unsigned char* b
         return transaction.begun() && impl_->db.deleteChunks(key) &&
                impl_->db.writeBytes(key, 0, bytes, size) &&
                impl_->db.upsertNumber(key, Kind::Bytes, size) && transaction.commit();
-    }());
+    }));
 }
 
 bool SettingsStore::appendDataForKey(const std::string& key, const unsigned char* bytes,
                                      std::size_t length) {
     impl_->db.clearLastError();
-    return noteWrite([&]() -> bool {
+    return noteWrite(impl_->writeRecovering(path_, [&]() -> bool {
         if ((bytes == nullptr && length > 0) || !lengthFits(length) || !impl_->openToWrite(path_)) {
             return false;
         }
@@ -598,13 +615,17 @@ bool SettingsStore::appendDataForKey(const std::string& key, const unsigned char
         // there, or the appended bytes could never be read back.
         if (size > 0 && size % store::kChunkSize == 0) {
             bool found = false;
-            if (!db.hasChunk(key, size / store::kChunkSize - 1, found) || !found) {
+            if (!db.hasChunk(key, size / store::kChunkSize - 1, found)) {
+                return false;
+            }
+            if (!found) {
+                db.noteDamage();
                 return false;
             }
         }
         return db.writeBytes(key, size, bytes, added) &&
                db.upsertNumber(key, Kind::Bytes, size + added) && transaction.commit();
-    }());
+    }));
 }
 
 bool SettingsStore::hasKey(const std::string& key) {
@@ -614,14 +635,14 @@ bool SettingsStore::hasKey(const std::string& key) {
 
 bool SettingsStore::deleteValueForKey(const std::string& key) {
     impl_->db.clearLastError();
-    return noteWrite([&]() -> bool {
+    return noteWrite(impl_->writeRecovering(path_, [&]() -> bool {
         if (!impl_->openToWrite(path_)) {
             return false;
         }
         Transaction transaction(impl_->db);
         return transaction.begun() && impl_->db.deleteChunks(key) && impl_->db.deleteEntry(key) &&
                transaction.commit();
-    }());
+    }));
 }
 
 }  // namespace engine

@@ -67,6 +67,20 @@ std::vector<long> pagesOf(const std::string& path, const std::string& name, cons
     return pages;
 }
 
+std::string quickCheck(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string verdict = "cannot run";
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* check = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr) == SQLITE_OK &&
+        sqlite3_step(check) == SQLITE_ROW) {
+        verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    }
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+    return verdict;
+}
+
 void change(const std::string& path, long offset, const std::function<void(std::string&)>& edit,
             std::size_t length) {
     const int fd = ::open(path.c_str(), O_RDWR);
@@ -79,6 +93,22 @@ void change(const std::string& path, long offset, const std::function<void(std::
 }
 
 constexpr long kPage = 4096;
+
+// One letter of the key in the chunk index's entry of the first or the last
+// chunk (cells fill a page from its end, the first one last).
+void changeIndexKey(const std::string& path, bool first) {
+    const auto pages = pagesOf(path, "sqlite_autoindex_chunks_1", "leaf");
+    ASSERT_FALSE(pages.empty());
+    change(
+        path, (pages.front() - 1) * kPage,
+        [first](std::string& b) {
+            const std::size_t at = first ? b.rfind(stored_log::kKey) : b.find(stored_log::kKey);
+            ASSERT_NE(at, std::string::npos);
+            b[at + 3] = 'X';
+        },
+        kPage);
+    ASSERT_EQ(quickCheck(path), "ok");
+}
 
 struct Damage {
     const char* name;
@@ -113,6 +143,13 @@ TEST_F(DamageTable, EachDamageKeepsWhatIsReadableAndSaysSo) {
                  p, (pages.front() - 1) * kPage, [](std::string& b) { b.assign(b.size(), 0); },
                  kPage);
          },
+         kStored},
+        // The quick check at open sees nothing; the chunks' index no longer
+        // finds one of them, which a read (the first chunk's entry) or an
+        // append (the last chunk's) takes for damage.
+        {"index byte changed, first chunk", [](const std::string& p) { changeIndexKey(p, true); },
+         kStored},
+        {"index byte changed, last chunk", [](const std::string& p) { changeIndexKey(p, false); },
          kStored},
         {"data page zeroed",
          [](const std::string& p) {
@@ -177,8 +214,6 @@ TEST_F(DamageTable, EachDamageKeepsWhatIsReadableAndSaysSo) {
             next = at + 1;
         }
         EXPECT_LE(foreign, damage.foreign) << "kept records that are none of the stored ones";
-        const bool reported = store.getLastRecovery().happened;
-        EXPECT_TRUE(reported);
         if (kept < kStored) {
             const auto& records = store.getLastRecovery().records;
             ASSERT_EQ(records.count(stored_log::kKey), 1u);
@@ -189,6 +224,9 @@ TEST_F(DamageTable, EachDamageKeepsWhatIsReadableAndSaysSo) {
             stored_log::kKey, reinterpret_cast<const unsigned char*>(&original[0]),
             sizeof(TagData));
         EXPECT_TRUE(writes);
+        // Found by the read or, for damage only a write meets, by the write.
+        const bool reported = store.getLastRecovery().happened;
+        EXPECT_TRUE(reported);
         table += std::string(damage.name) + " | " + std::to_string(kept) + " | " +
                  (reported ? "yes" : "no") + " | " + (writes ? "yes" : "no") + "\n";
     }

@@ -386,7 +386,11 @@ TEST_F(StoreRecoveryTest, WalGoesAsideWithItsDatabaseAndIsReadThere) {
 
 // A value whose rows disagree with its length passes the file check but
 // must not read back short.
-TEST_F(StoreRecoveryTest, InconsistentValueReadsAsFailedNeverShort) {
+// A value whose chunks do not add up to its length (a chunk cut short, in a
+// file the quick check passes) is damage: the read rebuilds the file at
+// once and hands over what the salvage kept, told as a rebuild, never a
+// short value passed off as whole. A row of an unknown kind reads as failed.
+TEST_F(StoreRecoveryTest, InconsistentValueIsRecoveredAtTheReadNeverHandedOverShort) {
     fillStore();
     {
         sqlite3* db = nullptr;
@@ -401,25 +405,33 @@ TEST_F(StoreRecoveryTest, InconsistentValueReadsAsFailedNeverShort) {
     SettingsStore store(path());
     ASSERT_TRUE(store.isOpen());
     EXPECT_FALSE(store.getLastRecovery().happened);
-    Bytes log = {1, 2, 3};
-    EXPECT_EQ(store.readData(kLogKey, log), ReadStatus::Failed);
-    EXPECT_EQ(log, (Bytes{1, 2, 3}));
-    EXPECT_TRUE(store.getDataForKey(kLogKey).empty());
+    std::string text;
+    EXPECT_EQ(store.readString("odd kind", text), ReadStatus::Failed);
+    EXPECT_EQ(store.readString("absent", text), ReadStatus::Absent);
+    std::size_t size = 0;
+    EXPECT_EQ(store.readDataSize(kLogKey, size), ReadStatus::Found);
+    EXPECT_EQ(size, log_.size());
+
     std::size_t pieces = 0;
     EXPECT_EQ(store.readDataInPieces(
                   kLogKey, [&pieces](const unsigned char*, std::size_t n) { pieces += n; }),
               ReadStatus::Failed);
     EXPECT_LT(pieces, log_.size()) << "a damaged value is never handed over whole";
-    std::size_t size = 0;
-    EXPECT_EQ(store.readDataSize(kLogKey, size), ReadStatus::Found);
-    EXPECT_EQ(size, log_.size());
-    std::string text;
-    EXPECT_EQ(store.readString("odd kind", text), ReadStatus::Failed);
-    EXPECT_EQ(store.readString("absent", text), ReadStatus::Absent);
+    const engine::StoreRecovery& report = store.getLastRecovery();
+    ASSERT_TRUE(report.happened);
+    ASSERT_EQ(report.records.count(kLogKey), 1u);
+    const std::size_t kept = report.records.at(kLogKey).kept;
+    EXPECT_LT(kept, kRecordsStored);
+    EXPECT_GT(kept, 0u);
+
+    // Read again: the rebuilt value, whole as it now stands.
+    Bytes log;
+    EXPECT_EQ(store.readData(kLogKey, log), ReadStatus::Found);
+    EXPECT_EQ(log.size(), kept * kRecord);
     int number = 0;
     EXPECT_EQ(store.readInteger("Language_type", number), ReadStatus::Found);
     EXPECT_EQ(number, 3);
-    EXPECT_EQ(store.readInteger("RFID_HAVE_CONNECTED_UUID_KEY", number), ReadStatus::Absent);
+    EXPECT_EQ(store.getStringForKey("RFID_HAVE_CONNECTED_UUID_KEY"), "AA:BB:CC:DD:EE:FF");
 }
 
 // Writes the file refuses: none of them may report success, and what was

@@ -208,19 +208,35 @@ std::size_t storedSize() {
     return size;
 }
 
-TEST_F(LogPage, LiveTagNeverReplacesAStoredLogThatCannotBeRead) {
+// The page holds the whole log when the store finds its records gone: the
+// append that meets the damage rebuilds the file, and the page stores its
+// rows again, the new tag after them.
+TEST_F(LogPage, RecordsLostUnderAPageThatHoldsThemAreStoredAgain) {
     LOGLayer* page = startPage(imageOf({storedTag(1), storedTag(2), storedTag(3)}));
     ASSERT_NE(page, nullptr);
     loseStoredBytes();
 
     readLive(record(4, 0, 99));
-    // Still the three records' size: nothing was written over them.
-    EXPECT_EQ(storedSize(), 360u);
+    run(0.1f);
+    EXPECT_EQ(storedSize(), 480u);
+    ASSERT_EQ(page->getList()->getTagItemCount(), 4u);
+    std::vector<int> stored;
+    for (const TagData& tag : stored_log::readAll()) {
+        stored.push_back(tag.recordNumber);
+    }
+    EXPECT_EQ(stored, recordNumbers(page->getList()));
+    EXPECT_TRUE(page->getUnsaved().empty());
+    dismissDialogs();
 }
 
+// A store that cannot be opened or read (its folder gone): the page says
+// the log cannot be read, and never writes over it.
 TEST_F(LogPage, ALogThatCouldNotBeReadSaysSoAndIsNeverWrittenOver) {
     storeLog(imageOf({storedTag(1), storedTag(2), storedTag(3)}));
-    loseStoredBytes();
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string writable = files->getWritablePath();
+    files->setWritablePath("/dev/null/");
+    engine::SettingsStore::resetInstance();
     LOGLayer* page = buildPage();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isStoredLogUnreadable());
@@ -232,7 +248,7 @@ TEST_F(LogPage, ALogThatCouldNotBeReadSaysSoAndIsNeverWrittenOver) {
     // A live tag shows; delete and export say why they do nothing.
     readLive(record(4, 0, 99));
     ASSERT_EQ(page->getList()->getTagItemCount(), 1u);
-    // It cannot be stored beside records that cannot be read: the user is told.
+    // It cannot be stored: the user is told.
     EXPECT_EQ(messageText(), text("LogTagsNotSaved") + "\n" + text("LogReasonUnavailable"));
     EXPECT_EQ(page->getUnsaved().waitingCount(), 1u);
     dismissDialogs();
@@ -249,6 +265,8 @@ TEST_F(LogPage, ALogThatCouldNotBeReadSaysSoAndIsNeverWrittenOver) {
     // Saving the rows on screen (none of the three) writes nothing.
     page->saveDataWithScrollviewList(page->getList());
     run(0.5f);
+    files->setWritablePath(writable);
+    engine::SettingsStore::resetInstance();
     EXPECT_EQ(storedSize(), 360u);
 }
 

@@ -300,13 +300,20 @@ ReadStatus Database::readBytesInPieces(
     std::int64_t expected = 0;
     std::int64_t taken = 0;
     while (taken < length) {
-        if (query.step() != SQLITE_ROW) {
+        const int code = query.step();
+        if (code != SQLITE_ROW) {
+            // The value's length says the chunk is there: a lookup that
+            // finds none (a damaged index, say) is damage too.
+            if (code == SQLITE_DONE) {
+                lastError_ = SQLITE_CORRUPT;
+            }
             return ReadStatus::Failed;
         }
         sqlite3_stmt* row = query.get();
         const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(row, 1));
         if (sqlite3_column_int64(row, 0) != expected || bytes == nullptr ||
             sqlite3_column_bytes(row, 1) != kChunkSize) {
+            lastError_ = SQLITE_CORRUPT;
             return ReadStatus::Failed;
         }
         const std::int64_t count = std::min(kChunkSize, length - taken);
@@ -326,12 +333,21 @@ ReadStatus Database::readBytesInPieces(
 bool Database::readChunk(const std::string& key, std::int64_t index, std::int64_t used,
                          std::vector<unsigned char>& out) {
     Query query(lastError_, statement(kSelectChunk));
-    if (!query.bind(1, key) || !query.bind(2, index) || query.step() != SQLITE_ROW) {
+    if (!query.bind(1, key) || !query.bind(2, index)) {
+        return false;
+    }
+    const int code = query.step();
+    if (code != SQLITE_ROW) {
+        // Asked for within the value's length: a chunk not found is damage.
+        if (code == SQLITE_DONE) {
+            lastError_ = SQLITE_CORRUPT;
+        }
         return false;
     }
     sqlite3_stmt* row = query.get();
     const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(row, 0));
     if (bytes == nullptr || sqlite3_column_bytes(row, 0) != kChunkSize) {
+        lastError_ = SQLITE_CORRUPT;
         return false;
     }
     if (!chunkSumMatches(row, 1, 2, bytes, std::min(used, kChunkSize))) {
@@ -390,7 +406,15 @@ bool Database::patchChunk(const std::string& key, std::int64_t index, std::int64
     bool summed = false;
     {
         Query query(lastError_, statement(kSelectChunkRow));
-        if (!query.bind(1, key) || !query.bind(2, index) || query.step() != SQLITE_ROW) {
+        if (!query.bind(1, key) || !query.bind(2, index)) {
+            return false;
+        }
+        const int code = query.step();
+        if (code != SQLITE_ROW) {
+            // The value's length says the chunk is there.
+            if (code == SQLITE_DONE) {
+                lastError_ = SQLITE_CORRUPT;
+            }
             return false;
         }
         rowid = sqlite3_column_int64(query.get(), 0);
@@ -497,6 +521,10 @@ bool Database::checkpoint() {
         lastError_ = code;
     }
     return code == SQLITE_OK;
+}
+
+void Database::noteDamage() {
+    lastError_ = SQLITE_CORRUPT;
 }
 
 bool Database::lastErrorWasNoRoom() const {

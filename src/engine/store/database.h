@@ -110,6 +110,9 @@ class Database {
     // `clearLastError()`.
     int lastError() const { return lastError_; }
     void clearLastError() { lastError_ = 0; }
+    // Records damage found by the caller (a row the file must hold is not
+    // there) as the last failure.
+    void noteDamage();
     // The last failure was a full disk (or a file at its size limit).
     bool lastErrorWasNoRoom() const;
 

@@ -53,7 +53,19 @@ std::vector<LOGItem*> shownRows(MyScrollView* list) {
 }  // namespace
 
 LOGLayer::LOGLayer() = default;
-LOGLayer::~LOGLayer() = default;
+namespace {
+LOGLayer* liveTagPage = nullptr;
+}  // namespace
+
+LOGLayer::~LOGLayer() {
+    if (liveTagPage == this) {
+        liveTagPage = nullptr;
+    }
+}
+
+LOGLayer* LOGLayer::receivingLiveTags() {
+    return liveTagPage;
+}
 
 LOGLayer* LOGLayer::getInstance() {
     static LOGLayer* instance = nullptr;
@@ -116,6 +128,7 @@ void LOGLayer::initCsbNode() {
 }
 
 void LOGLayer::listenForLiveTags() {
+    liveTagPage = this;
     BLEReceiver::getInstance()->setTagDatBack(
         [this](std::string /*uuid*/, TagData tag) { onLiveTag(tag); });
 }

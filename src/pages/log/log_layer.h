@@ -47,6 +47,9 @@ class LOGLayer : public RFLayer {
     static constexpr const char* kUnreadableNotice = "Label_LogUnreadable";
 
     static LOGLayer* getInstance();
+    // The page that takes the tags read live (the app's one log page), or
+    // null: the page whose rows are the log.
+    static LOGLayer* receivingLiveTags();
 
     LOGLayer();
     ~LOGLayer() override;
