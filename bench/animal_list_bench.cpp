@@ -15,7 +15,9 @@
 #include "engine/local_time.h"
 #include "pages/lists/animal_lists.h"
 #include "pages/lists/list_check.h"
+#include "pages/lists/list_columns.h"
 #include "pages/lists/list_import.h"
+#include "pages/log/session_sheets.h"
 #include "pages/memory/csv_export.h"
 #include "pages/memory/xlsx_export.h"
 
@@ -142,6 +144,37 @@ void BM_ExportXlsx(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond);
+
+// The log's workbook: every read, then a sheet per session (four sessions
+// splitting the reads), and the list's columns for each read it names.
+void BM_ExportLogWorkbook(benchmark::State& state) {
+    const std::vector<TagData> tags = reads(kAnimals);
+    const std::string dir = scratchDir();
+    const std::string path = dir + "/log.xlsx";
+    AnimalLists lists(dir + "/lists.db");
+    if (!lists.importBytes(listFile(kAnimals), "Region").ok()) {
+        state.SkipWithError("import failed");
+        return;
+    }
+    // The reads are all at 09:00: four sessions, the first holding them.
+    const std::int64_t day = std::int64_t{8903} * 86400;
+    std::vector<LogSession> sessions;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        sessions.push_back({i + 1, "Session " + std::to_string(i + 1),
+                            day + 8 * 3600 + std::int64_t{i} * 7200,
+                            day + 10 * 3600 + std::int64_t{i} * 7200});
+    }
+    for (auto _ : state) {
+        const SessionSheets book(tags, sessions, "All reads");
+        if (!xlsx_export::writeWorkbook(path, book.sheets(), list_columns::of(lists))) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ExportLogWorkbook)->Unit(benchmark::kMillisecond);
 
 void BM_ExportCsvSameRows(benchmark::State& state) {
     const std::vector<TagData> tags = reads(kAnimals);

@@ -685,6 +685,28 @@ TEST_F(Sessions, TheRunningSessionsHeaderCountsItsAnimalsAndReads) {
     }
 }
 
+TEST_F(Sessions, ALongerHeaderTakesSmallerTypeRatherThanAThirdLine) {
+    std::vector<TagData> stored;
+    for (int i = 0; i < 150; ++i) {
+        stored.push_back(tagAt(1000 + i, {17, 9, 10}));
+    }
+    LOGLayer* page = startPage(stored, LogToolsSettings{});
+    ASSERT_NE(page, nullptr);
+    auto* counts = dynamic_cast<engine::Text*>(child(page, "TOP/Label_LogCounts"));
+    ASSERT_NE(counts, nullptr);
+    const float layoutSize = counts->getFontSize();
+    ASSERT_TRUE(session_store::start("Gate", at({17, 9, 0})).has_value());
+    page->getFieldTools()->sessionsChanged();
+    ASSERT_EQ(counts->getString(), "\u25cf Gate\n150 animals \u00b7 150 reads");
+    EXPECT_LT(counts->getFontSize(), layoutSize);
+    EXPECT_EQ(counts->getTextLayout().lines.size(), 2u);
+    // Short again: the layout's size again.
+    ASSERT_TRUE(session_store::end(at({17, 10, 0})));
+    page->getFieldTools()->sessionsChanged();
+    EXPECT_EQ(counts->getString(), "150 animals\n150 reads");
+    EXPECT_EQ(counts->getFontSize(), layoutSize);
+}
+
 TEST_F(Sessions, StartEndRenameDeleteKeepTheirOwnKeyAndNeverTheReads) {
     const std::vector<TagData> stored = {tagAt(1, {17, 7, 59}), tagAt(2, {17, 8, 5}),
                                          tagAt(1, {17, 8, 30}), tagAt(3, {17, 9, 10})};
@@ -784,7 +806,8 @@ TEST_F(SessionsPage, StartedUnderTheTypedNameOrTheMomentItStarts) {
     ASSERT_NE(page, nullptr);
     // No session: the name field beside "Start session", no "End session".
     ASSERT_NE(startField(page), nullptr);
-    EXPECT_EQ(startField(page)->getText(), "2024-05-17 13:00");
+    EXPECT_EQ(startField(page)->getText(), "");
+    EXPECT_EQ(startField(page)->getPlaceHolder(), "2024-05-17 13:00");
     EXPECT_FALSE(child(control(page), "Btn_EndSession")->isVisible());
 
     // Left as given, and started a few minutes later: named by its start.
@@ -802,7 +825,6 @@ TEST_F(SessionsPage, StartedUnderTheTypedNameOrTheMomentItStarts) {
     ASSERT_NE(startField(page), nullptr);
     EXPECT_TRUE(startField(page)->isEditing());
     EXPECT_EQ(session_store::all().size(), 1u);
-    startField(page)->setText("");
     startField(page)->typeText("Weighing");
     clock.minute = 10;
     ASSERT_TRUE(tap(control(page), "Btn_StartSession"));

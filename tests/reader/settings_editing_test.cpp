@@ -203,6 +203,25 @@ TEST_F(SettingsEditing, ARefusedOrUnansweredChangeSaysSoAndTheControlShowsTheSca
     }
 }
 
+// A switch's reply that comes while the switch-off time waits is the
+// switch's, not the switch-off time's result.
+TEST_F(SettingsEditing, EachStatusReplyGoesToTheChangeItAnswers) {
+    scanner->setLinkDelay(0.3f);
+    scanner->failNext(0x25, Fault::delayed(2.0f));
+    clickRow("Sound");
+    InputView* input = openAutoOffInput();
+    ASSERT_NE(input, nullptr);
+    InputView::_txtBack("90");
+    run(1.0f);
+    EXPECT_EQ(toast(), text("SoundDisable"));
+    EXPECT_EQ(childrenNamed("loading_action").size(), 1U) << "still waiting for its own reply";
+    EXPECT_TRUE(mainScene()->isWaiting);
+    run(2.5f);
+    EXPECT_EQ(toast(), fillText(text("Toast_AutoOffSet"), {"90"}));
+    EXPECT_TRUE(childrenNamed("loading_action").empty());
+    EXPECT_FALSE(mainScene()->isWaiting);
+}
+
 TEST_F(SettingsEditing, TheUnitSwitchSendsNothingForTheUnitItAlreadyShows) {
     ASSERT_EQ(markedUnit(), "°C");
     clickRow("Temperature", "Btn_C");

@@ -448,9 +448,9 @@ std::vector<Step> steps() {
              // The filter closed first, so the log shows whole again.
              if (!t.click("TOP/Btn_search"))
                  return false;
-             // Named before it starts: the field holds the date and time.
+             // Named before it starts (the date and time until a name is typed).
              return t.tab("Btn_Settings") && t.click("Sessions") && (t.wait(0.3f), true) &&
-                    t.click("SessionStartName") && t.type(" Weighing") &&
+                    t.click("SessionStartName") && t.type("Weighing") &&
                     (t.wait(0.3f), t.expect("Btn_StartSession"));
          }},
         {"log-session-running",

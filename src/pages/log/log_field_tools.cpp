@@ -31,6 +31,7 @@ constexpr const char* kChipChosenPressed = "images/btn_accent_pressed.png";
 constexpr engine::Color4B kInk{51, 51, 51, 255};
 constexpr engine::Color4B kOnAccent{255, 255, 255, 255};
 constexpr std::size_t kMaxSearchDigits = 16;
+constexpr float kSmallestCountsFontSize = 18.0f;
 
 engine::Node* findBelow(engine::Node* node, const char* name) {
     if (node == nullptr) {
@@ -317,6 +318,24 @@ void LogFieldTools::updateCounts() {
     counts_->setVisible(any);
     if (any) {
         counts_->setString(countsText());
+        fitCountsToTwoLines();
+    }
+}
+
+void LogFieldTools::fitCountsToTwoLines() {
+    // The band beside the header's actions holds two lines: a longer text
+    // (a session's counts in French) gets smaller type rather than a third.
+    if (countsFontSize_ == 0) {
+        countsFontSize_ = counts_->getFontSize();
+    }
+    const std::size_t lines =
+        1 + static_cast<std::size_t>(
+                std::count(counts_->getString().begin(), counts_->getString().end(), '\n'));
+    for (float size = countsFontSize_; size >= kSmallestCountsFontSize; size -= 2) {
+        counts_->setFontSize(size);
+        if (counts_->getTextLayout().lines.size() <= lines) {
+            return;
+        }
     }
 }
 

@@ -109,6 +109,7 @@ class LogFieldTools : public engine::EditBoxDelegate {
   private:
     void decorate(LOGItem* row, std::size_t index) const;
     void updateCounts();
+    void fitCountsToTwoLines();
     void updateNoMatch();
     void applyFilter(const LogFilter& filter);
     void updateChips();
@@ -124,6 +125,7 @@ class LogFieldTools : public engine::EditBoxDelegate {
     engine::Node* page_ = nullptr;
     engine::Button* searchButton_ = nullptr;
     engine::Text* counts_ = nullptr;
+    float countsFontSize_ = 0;  // the layout's
     engine::Node* noMatch_ = nullptr;
     engine::Node* filterBar_ = nullptr;  // a child of the page while attached
     engine::EditBox* searchField_ = nullptr;

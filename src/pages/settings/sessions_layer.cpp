@@ -42,7 +42,7 @@ engine::EditBox* newNameField(const engine::Size& size) {
     background->setCapInsets({20, 20, 20, 20});
     engine::EditBox* field = engine::EditBox::create(size, background);
     if (field != nullptr) {
-        field->setFontSize(30);
+        field->setFontSize(28);
         field->setFontColor({51, 51, 51, 255});
         field->setMaxLength(static_cast<int>(session_store::kMaxNameBytes));
         field->setReturnType(engine::EditBox::ReturnType::Done);
@@ -195,9 +195,11 @@ void SessionsLayer::addStartNameField(engine::Node* control) {
     }
     startName_->setName("SessionStartName");
     startName_->setAnchorPoint({0, 0.5f});
-    startName_->setPlaceHolder(log_texts::text("SessionNamePlaceholder"));
+    // The date and time stand in the field until a name is typed: typing
+    // replaces them, and left empty the session is named by its start.
     startDefault_ = session_store::defaultName(session_store::now());
-    startName_->setText(startDefault_);
+    startName_->setPlaceHolder(startDefault_);
+    startName_->setText("");
     startName_->setDelegate(this);
     control->addChild(startName_, 2);
 }

@@ -54,6 +54,6 @@ class SessionsLayer : public RFLayer {
     engine::EditBox* nameField_ = nullptr;  // a child while renaming
     std::uint32_t renaming_ = 0;
     engine::EditBox* startName_ = nullptr;  // a child of the control row
-    std::string startDefault_;              // the date and time it was given
+    std::string startDefault_;              // the date and time it shows
     bool namingNext_ = false;
 };
