@@ -24,10 +24,13 @@
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/settings_store.h"
+#include "engine/touch.h"
+#include "engine/widgets/button.h"
 #include "engine/widgets/text.h"
 #include "pages/log/log_layer.h"
 #include "pages/log/stored_log.h"
 #include "pages/memory/download_progress.h"
+#include "protocol/ble_receiver.h"
 #include "sim/simulated_radio.h"
 #include "views/my_scroll_view.h"
 #include "views/warnning_view.h"
@@ -223,6 +226,52 @@ TEST(OwedStoreCheck, FindsDamageAfterTheFirstFrameAndKeepsEveryRowShown) {
     EXPECT_EQ(quickCheck(dataDir + "settings.db"), "ok");
     const std::vector<unsigned char> one = records(1);
     ASSERT_TRUE(store->appendDataForKey(stored_log::kKey, one.data(), one.size()));
+}
+
+// Then the file is deleted under the running app: the next tag's write
+// notices, the file is written again from what the store reads, and the
+// user is told that nothing was lost.
+TEST(OwedStoreCheck, AFileDeletedUnderTheAppIsWrittenAgainAndTold) {
+    ASSERT_TRUE(launched);
+    engine::SettingsStore* store = engine::SettingsStore::getInstance();
+    if (auto* open = dynamic_cast<WarnningView*>(notice())) {
+        auto* ok = open->childNamed<engine::Button>("Btn_Cancel");
+        ASSERT_NE(ok, nullptr);
+        ASSERT_TRUE(engine::TouchDispatcher::getInstance()->clickWidget(ok));
+        engine::Director::getInstance()->tick(kFrame);
+    }
+    ASSERT_EQ(notice(), nullptr);
+    const std::size_t before = store->getDataSizeForKey(stored_log::kKey);
+    ASSERT_TRUE(std::filesystem::remove(dataDir + "settings.db"));
+
+    TagData live;
+    live.tagType = 1;
+    live.year = 24;
+    live.month = 6;
+    live.day = 2;
+    live.numberLength = 6;
+    live.number[5] = 0x42;
+    const BLEReceiver::TagDatBack liveTag = BLEReceiver::getInstance()->getTagDatBack();
+    ASSERT_TRUE(liveTag);
+    liveTag("SIM", live);
+    engine::Director::getInstance()->tick(kFrame);
+
+    auto* dialog = dynamic_cast<WarnningView*>(notice());
+    ASSERT_NE(dialog, nullptr);
+    auto* title = dialog->childNamed<engine::Text>("Text_tITLE");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getString(), "Datendatei neu geschrieben");
+    EXPECT_TRUE(store->getLastRecovery().fileGone);
+    ASSERT_TRUE(std::filesystem::exists(dataDir + "settings.db"));
+    // The live tag is stored, after the rows the page holds.
+    const std::vector<TagData> stored = stored_log::readAll();
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.back().number[5], 0x42);
+    EXPECT_GE(stored.size() * sizeof(TagData), before);
+    // A second store on the path (the next start) reads the same.
+    engine::SettingsStore next(dataDir + "settings.db");
+    EXPECT_EQ(next.getDataForKey(stored_log::kKey), store->getDataForKey(stored_log::kKey));
+    EXPECT_EQ(next.getIntegerForKey("Language_type"), 3);
 }
 
 }  // namespace

@@ -535,8 +535,16 @@ bool copyOpenToFresh(Database& db, const std::string& path, const StoreRecovery&
 }
 
 bool swapInFresh(const std::string& path, StoreRecovery& report) {
-    if (exists(path) && !setAside(path, report.setAside)) {
-        return false;
+    if (exists(path)) {
+        if (!setAside(path, report.setAside)) {
+            return false;
+        }
+    } else {
+        // A journal left by a file that is gone would be read into the
+        // fresh one.
+        for (const char* suffix : kCompanions) {
+            ::unlink((path + suffix).c_str());
+        }
     }
     return ::rename(readyName(path).c_str(), path.c_str()) == 0 &&
            syncPath(folderOf(path), O_RDONLY | O_DIRECTORY);
