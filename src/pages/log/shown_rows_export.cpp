@@ -39,24 +39,24 @@ void offer(std::vector<TagData> tags, std::string sheetName) {
         result_dialogs::showNoData();
         return;
     }
-    export_choice::show([tags = std::move(tags),
-                         sheetName = std::move(sheetName)](export_choice::Kind kind) {
-        if (kind == export_choice::Kind::Spreadsheet) {
-            if (sheetName.empty()) {
-                spreadsheet_share::shareLogTags(tags, "RFIDLOG.xlsx");
-            } else {
-                spreadsheet_share::shareTags(tags, "RFIDLOG.xlsx", sheetName);
+    export_choice::show(
+        [tags = std::move(tags), sheetName = std::move(sheetName)](export_choice::Kind kind) {
+            if (kind == export_choice::Kind::Spreadsheet) {
+                if (sheetName.empty()) {
+                    spreadsheet_share::shareLogTags(tags, "RFIDLOG.xlsx");
+                } else {
+                    spreadsheet_share::shareTags(tags, "RFIDLOG.xlsx", sheetName);
+                }
+                return;
             }
-            return;
-        }
-        const std::string path = csv_export::logSaveFile();
-        if (!write(tags, path)) {
-            save_notice::show(save_notice::What::ExportFailed,
-                              engine::FileUtils::getInstance()->lastWriteHadNoRoom());
-            return;
-        }
-        ShareFile::ShareFileFile(path, [](bool /*shared*/) {});
-    });
+            const std::string path = csv_export::logSaveFile();
+            if (!write(tags, path)) {
+                save_notice::show(save_notice::What::ExportFailed,
+                                  engine::FileUtils::getInstance()->lastWriteHadNoRoom());
+                return;
+            }
+            ShareFile::ShareFileFile(path, [](bool /*shared*/) {});
+        });
 }
 
 }  // namespace shown_rows_export
