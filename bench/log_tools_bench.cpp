@@ -10,8 +10,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <span>
@@ -247,17 +247,23 @@ void runStartUpPass(benchmark::State& state, bool withMap) {
 }
 
 // Both passes one right after the other, in turns, so that a busy moment of
-// the shared machine slows both of a pair: the ratio of each pair, its
-// median and spread.
+// the shared machine slows both of a pair: the ratio of each pair's CPU
+// times, its median and spread.
 void BM_StartUpPassPairs(benchmark::State& state) {
     if (!storeFieldLog(state)) {
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    auto timed = [](bool withMap) {
-        const Clock::time_point from = Clock::now();
+    // The thread's CPU time: a pass taken off the CPU by the machine's other
+    // work counts only what it ran.
+    auto cpuMilliseconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    };
+    auto timed = [&](bool withMap) {
+        const double from = cpuMilliseconds();
         startUpPass(withMap);
-        return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+        return cpuMilliseconds() - from;
     };
     std::vector<double> ratios;
     std::vector<double> rowsOnly;

@@ -349,9 +349,10 @@ SettingsStore::SettingsStore(const std::string& databasePath)
 
 SettingsStore::~SettingsStore() {
     impl_->check.stop();
-    // Everything into the main file, then the mark: the next start may
-    // leave the whole-file check until after its first frame.
-    if (impl_->db.isOpen() && impl_->db.checkpoint()) {
+    // Everything into the main file (written again first when it was
+    // deleted or replaced), then the mark: the next start may leave the
+    // whole-file check until after its first frame.
+    if (impl_->db.isOpen() && impl_->openToWrite(path_) && impl_->db.checkpoint()) {
         impl_->db.close();
         if (!store::markCleanEnd(path_)) {
             log::warning("store: the clean end of %s could not be marked", path_.c_str());
@@ -397,7 +398,9 @@ bool SettingsStore::checkpoint() {
     // The owed check's snapshot would keep the WAL from emptying; it runs
     // again afterwards.
     impl_->check.stop();
-    if (!noteWrite(impl_->ensureOpen(path_) && impl_->db.checkpoint())) {
+    // The last chance on a phone: a file deleted under the app since its
+    // last write is written again now, not checkpointed into nothing.
+    if (!noteWrite(impl_->openToWrite(path_) && impl_->db.checkpoint())) {
         return false;
     }
     impl_->cleanMarked = store::markCleanEnd(path_);

@@ -91,6 +91,29 @@ TEST_P(FileGone, EveryAcknowledgedTagIsThereAtTheNextOpen) {
     EXPECT_EQ(reopened.getIntegerForKey("Language_type"), 3);
 }
 
+// Deleted while nothing is written: going to the background (a phone's
+// last chance before it may stop the app) and closing write it again.
+TEST(FileGoneQuietly, CheckpointAndCloseWriteTheFileAgain) {
+    engine_store::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir / "settings.db";
+    const Bytes tag = record(7);
+    for (const bool viaCheckpoint : {true, false}) {
+        SCOPED_TRACE(viaCheckpoint ? "checkpoint" : "close");
+        {
+            SettingsStore store(path);
+            ASSERT_TRUE(store.setDataForKey(kLog, tag.data(), tag.size()));
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+            if (viaCheckpoint) {
+                ASSERT_TRUE(store.checkpoint());
+                EXPECT_TRUE(store.getLastRecovery().fileGone);
+            }
+        }
+        SettingsStore reopened(path);
+        EXPECT_EQ(reopened.getDataForKey(kLog), tag);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Store, FileGone,
                          testing::Values(Case{"Deleted", false}, Case{"Replaced", true}),
                          [](const testing::TestParamInfo<Case>& param) {
