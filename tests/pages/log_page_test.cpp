@@ -479,8 +479,14 @@ TEST_F(PageTest, ScrollingTheLogIsNotATap) {
         EXPECT_EQ(row->isSelected() != before, c.toggles);
         run(0.5f);
     }
-    // Leave the app's page as it was.
-    ASSERT_TRUE(click(child(page, "TOP/Btn_delete")));
+    // A still touch ends the last drag's mark, which rows of every page read.
+    const engine::Vec2 still = list->convertToWorldSpace({100, 100});
+    touches->touchBegan(finger, still);
+    touches->touchEnded(finger, still);
+    EXPECT_EQ(page->getDraggedMark(), 0);
+    // Leave the app's page as it was (a row is ticked, so Delete would ask).
+    ASSERT_TRUE(click(child(page, "TOP/Btn_ExitSelection")));
+    ASSERT_FALSE(page->isSelecting());
     list->removeTagItemsIf([](const TagItem& item) { return item.tag.rowNumber >= 1000; });
     list->resetInnerS();
     mainScene()->isWaiting = false;
@@ -561,6 +567,8 @@ TEST_F(LogPage, SpreadsheetExportSharesAWorkbookOrSaysItCouldNot) {
     ASSERT_TRUE(click(openMessage()->getChildByName("Btn_ExportXlsx")));
     EXPECT_EQ(messageText(), text("ExportFailed"));
     EXPECT_EQ(shared.size(), 1u);
+    // The app's folder outlives the test: later exports must find room again.
+    std::filesystem::remove(path);
 }
 
 TEST_F(LogPage, EmptyLogNoticeShowsExactlyWhileTheLogHasNoRows) {
