@@ -13,6 +13,7 @@
 #include "engine/settings_store.h"
 #include "engine/touch.h"
 #include "engine/widgets/button.h"
+#include "pages/log/log_field_tools.h"
 #include "pages/log/log_layer.h"
 #include "pages/log/stored_log.h"
 #include "pages/support/page_fixture.h"
@@ -90,8 +91,12 @@ TEST_F(LongLogStart, TheNewestRowsShowFirstAndTheRestFollowsInOrder) {
     EXPECT_EQ(topShownRow(page->getList()), kCount) << "the newest row on top at once";
     EXPECT_LT(page->getList()->getTagItemCount(), static_cast<std::size_t>(kCount));
     EXPECT_EQ(page->getList()->getOlderRowCount(), 0u) << "the first frame reads no more rows";
+    ASSERT_NE(page->getFieldTools(), nullptr);
+    const std::size_t repeatBytes = page->getFieldTools()->repeats().bytesUsed();
+    EXPECT_LT(repeatBytes, kCount * 4u) << "nor takes room for every record";
     tick(1.0f / 30.0f);
     EXPECT_GT(page->getList()->getOlderRowCount(), 0u) << "the next one does";
+    EXPECT_GT(page->getFieldTools()->repeats().bytesUsed(), repeatBytes);
 
     run(1.0f);
     EXPECT_FALSE(page->isLoadingOlderRows());

@@ -147,11 +147,11 @@ void LOGLayer::initDataFromFile() {
 
 void LOGLayer::loadStoredRows() {
     const std::size_t count = stored_log::storedCount();
-    if (fieldTools) {
-        fieldTools->loadStarting(count);
-    }
     if (count > kLoadWholeUpTo && startLoadingNewestFirst(count)) {
         return;
+    }
+    if (fieldTools) {
+        fieldTools->loadStarting(count);
     }
     // Straight from the store's pieces into the list, so that a long log is
     // held once, in its rows, and never whole on the way.
@@ -207,6 +207,12 @@ void LOGLayer::loadOlderBatch() {
         return;
     }
     const std::size_t done = list->getOlderRowCount();
+    if (done == 0 && fieldTools) {
+        // The field tools take their room (a slot per record) with the
+        // first older rows: before the first frame it cost as much as the
+        // rest of that frame.
+        fieldTools->loadStarting(olderCount + newestTags.size());
+    }
     const std::size_t count = std::min(kRowsPerFrame, olderCount - done);
     std::vector<TagData> tags;
     if (!stored_log::readRange(done, count, nextRowNumber + static_cast<int>(done), tags)) {
