@@ -458,6 +458,26 @@ std::string readyName(const std::string& path) {
     return path + ".restored";
 }
 
+namespace {
+
+// A fresh file that was built whole reaches the disk, then takes the name
+// that says it is ready; one that was not leaves nothing behind.
+bool markReady(bool built, const std::string& building, const std::string& path, bool& noRoom) {
+    built = built && syncPath(building, O_RDONLY) &&
+            ::rename(building.c_str(), readyName(path).c_str()) == 0 &&
+            syncPath(folderOf(path), O_RDONLY | O_DIRECTORY);
+    if (!built) {
+        if (errno == ENOSPC) {
+            noRoom = true;
+        }
+        removeWithCompanions(building);
+        removeWithCompanions(readyName(path));
+    }
+    return built;
+}
+
+}  // namespace
+
 bool buildFresh(const std::string& path, const std::vector<SalvagedValue>& values,
                 const StoreRecovery& report, bool& noRoom) {
     noRoom = false;
@@ -477,17 +497,7 @@ bool buildFresh(const std::string& path, const std::vector<SalvagedValue>& value
         noRoom = fresh.lastErrorWasNoRoom();
         fresh.close();
     }
-    built = built && syncPath(building, O_RDONLY) &&
-            ::rename(building.c_str(), readyName(path).c_str()) == 0 &&
-            syncPath(folderOf(path), O_RDONLY | O_DIRECTORY);
-    if (!built) {
-        if (errno == ENOSPC) {
-            noRoom = true;
-        }
-        removeWithCompanions(building);
-        removeWithCompanions(readyName(path));
-    }
-    return built;
+    return markReady(built, building, path, noRoom);
 }
 
 std::vector<SalvagedValue> salvageOpen(Database& db,
@@ -521,17 +531,7 @@ bool copyOpenToFresh(Database& db, const std::string& path, const StoreRecovery&
         noRoom = noRoom || fresh.lastErrorWasNoRoom();
         fresh.close();
     }
-    built = built && syncPath(building, O_RDONLY) &&
-            ::rename(building.c_str(), readyName(path).c_str()) == 0 &&
-            syncPath(folderOf(path), O_RDONLY | O_DIRECTORY);
-    if (!built) {
-        if (errno == ENOSPC) {
-            noRoom = true;
-        }
-        removeWithCompanions(building);
-        removeWithCompanions(readyName(path));
-    }
-    return built;
+    return markReady(built, building, path, noRoom);
 }
 
 bool swapInFresh(const std::string& path, StoreRecovery& report) {
