@@ -131,13 +131,16 @@ void BM_FilterNarrow(benchmark::State& state) {
 // the second arg's animals, marks kept (third arg 1) or animals only (0).
 void BM_RepeatMapPass(benchmark::State& state) {
     const std::vector<TagData> tags = fieldLog(100000, static_cast<std::uint32_t>(state.range(1)));
+    // The rows the marks read back, as the list holds them.
+    std::vector<TagItem> rows;
+    for (const TagData& tag : tags) {
+        rows.push_back(TagItem{.tag = tag});
+    }
     constexpr std::size_t kBatch = 540;
     std::size_t bytes = 0;
     for (auto _ : state) {
         RepeatReads repeats;
-        repeats.setRows([&tags](std::size_t row) -> const TagData* {
-            return row < tags.size() ? &tags[row] : nullptr;
-        });
+        repeats.setRows([&rows] { return LogRows{rows, {}}; });
         repeats.setKeepsMarks(state.range(2) != 0);
         if (state.range(0) != 0) {
             repeats.reserve(tags.size());

@@ -88,24 +88,24 @@ std::vector<TagItem> rowsOf(const std::vector<TagData>& tags) {
 
 // Rows for the marks to read back, as the page's list holds them.
 struct CountedRows {
-    std::vector<TagData> rows;
+    std::vector<TagItem> rows;
     RepeatReads repeats;
 
     explicit CountedRows(RepeatWindow window = RepeatWindow::FiveMinutes) {
-        repeats.setRows([this](std::size_t row) -> const TagData* {
-            return row < rows.size() ? &rows[row] : nullptr;
-        });
+        repeats.setRows([this] { return LogRows{rows, {}}; });
         repeats.setWindow(window);
     }
     CountedRows(const CountedRows&) = delete;
     CountedRows& operator=(const CountedRows&) = delete;
 
     ReadMark add(const TagData& tag) {
-        rows.push_back(tag);
+        rows.push_back(TagItem{.tag = tag});
         return repeats.addRow(tag);
     }
     void addBatch(const std::vector<TagData>& batch) {
-        rows.insert(rows.end(), batch.begin(), batch.end());
+        for (const TagData& tag : batch) {
+            rows.push_back(TagItem{.tag = tag});
+        }
         repeats.addRows(batch);
     }
 };

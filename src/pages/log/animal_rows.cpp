@@ -19,7 +19,7 @@ inline std::uint8_t AnimalRows::hashByteOf(const TagKey& key) {
 }
 
 inline bool AnimalRows::rowReads(std::uint32_t row, const TagKey& key) const {
-    const TagData* tag = rowAt_ ? rowAt_(row) : nullptr;
+    const TagData* tag = rows_.at(row);
     return tag != nullptr && tag_key::of(*tag).sameAnimal(key);
 }
 
@@ -29,7 +29,7 @@ inline std::size_t AnimalRows::slotOf(const TagKey& key) const {
     std::size_t at = tag_key::placeOf(key.hash, capacity);
     while (true) {
         const std::uint8_t here = hashBytes_[at];
-        if (here == 0 || (here == byte && rowReads(rows_[at], key))) {
+        if (here == 0 || (here == byte && rowReads(slotRows_[at], key))) {
             return at;
         }
         at = at + 1 == capacity ? 0 : at + 1;
@@ -40,14 +40,14 @@ void AnimalRows::rehash(std::size_t capacity) {
     std::vector<std::uint8_t> oldBytes(capacity, 0);
     std::vector<std::uint32_t> oldRows(capacity);
     oldBytes.swap(hashBytes_);
-    oldRows.swap(rows_);
+    oldRows.swap(slotRows_);
     used_ = 0;
     constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < oldBytes.size(); ++i) {
         // Rows are read in slot order, which is no order: each one is
         // asked for a few slots ahead.
-        if (i + kAhead < oldBytes.size() && oldBytes[i + kAhead] != 0 && rowAt_) {
-            if (const TagData* ahead = rowAt_(oldRows[i + kAhead])) {
+        if (i + kAhead < oldBytes.size() && oldBytes[i + kAhead] != 0) {
+            if (const TagData* ahead = rows_.at(oldRows[i + kAhead])) {
                 __builtin_prefetch(&ahead->numberLength);
                 __builtin_prefetch(ahead->number);
             }
@@ -57,7 +57,7 @@ void AnimalRows::rehash(std::size_t capacity) {
         }
         // The place needs the whole hash, which only the row has. A row
         // gone from under the table takes its animal with it.
-        const TagData* tag = rowAt_ ? rowAt_(oldRows[i]) : nullptr;
+        const TagData* tag = rows_.at(oldRows[i]);
         if (tag == nullptr) {
             continue;
         }
@@ -65,7 +65,7 @@ void AnimalRows::rehash(std::size_t capacity) {
         const std::size_t at = slotOf(key);
         if (hashBytes_[at] == 0) {
             hashBytes_[at] = hashByteOf(key);
-            rows_[at] = oldRows[i];
+            slotRows_[at] = oldRows[i];
             ++used_;
         }
     }
@@ -94,8 +94,8 @@ void AnimalRows::fit() {
 void AnimalRows::clear() {
     hashBytes_.clear();
     hashBytes_.shrink_to_fit();
-    rows_.clear();
-    rows_.shrink_to_fit();
+    slotRows_.clear();
+    slotRows_.shrink_to_fit();
     used_ = 0;
 }
 
@@ -103,12 +103,12 @@ void AnimalRows::prefetch(const TagKey& key) const {
     if (!hashBytes_.empty()) {
         const std::size_t at = tag_key::placeOf(key.hash, hashBytes_.size());
         __builtin_prefetch(&hashBytes_[at], 1);
-        __builtin_prefetch(&rows_[at], 1);
+        __builtin_prefetch(&slotRows_[at], 1);
     }
 }
 
 void AnimalRows::prefetchRow(const TagKey& key) const {
-    if (hashBytes_.empty() || !rowAt_) {
+    if (hashBytes_.empty()) {
         return;
     }
     const std::size_t capacity = hashBytes_.size();
@@ -117,7 +117,7 @@ void AnimalRows::prefetchRow(const TagKey& key) const {
     // The first slot of the run with the animal's hash byte: mostly its own.
     for (int step = 0; step < 8 && hashBytes_[at] != 0; ++step) {
         if (hashBytes_[at] == byte) {
-            if (const TagData* tag = rowAt_(rows_[at])) {
+            if (const TagData* tag = rows_.at(slotRows_[at])) {
                 // The line of the number, not of the record's start.
                 __builtin_prefetch(&tag->numberLength);
                 __builtin_prefetch(tag->number);
@@ -135,11 +135,11 @@ std::uint32_t AnimalRows::add(const TagKey& key, std::uint32_t row) {
     const std::size_t at = slotOf(key);
     if (hashBytes_[at] == 0) {
         hashBytes_[at] = hashByteOf(key);
-        rows_[at] = row;
+        slotRows_[at] = row;
         ++used_;
         return kNoRow;
     }
-    const std::uint32_t before = rows_[at];
-    rows_[at] = row;
+    const std::uint32_t before = slotRows_[at];
+    slotRows_[at] = row;
     return before;
 }

@@ -2,13 +2,29 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <limits>
-#include <utility>
+#include <span>
 #include <vector>
 
 #include "pages/log/tag_key.h"
 #include "protocol/tag_data.h"
+#include "views/tag_item.h"
+
+// The rows of the log, oldest first, as the list holds them: in one run, or
+// two while a long log's older rows wait below the ones shown.
+struct LogRows {
+    std::span<const TagItem> first;
+    std::span<const TagItem> then;
+
+    // Row `row`, or null past the end.
+    const TagData* at(std::size_t row) const {
+        if (row < first.size()) {
+            return &first[row].tag;
+        }
+        row -= first.size();
+        return row < then.size() ? &then[row].tag : nullptr;
+    }
+};
 
 // The animals of the log, each known by the newest row that read it. A slot
 // holds that row's index and one byte of the number's hash; the number
@@ -18,13 +34,12 @@
 // keeps its rows and a few megabytes more.
 class AnimalRows {
   public:
-    // Row `row` of the log, or null past its end.
-    using RowAt = std::function<const TagData*(std::size_t row)>;
     static constexpr std::uint32_t kNoRow = std::numeric_limits<std::uint32_t>::max();
 
-    // Where the rows are. The rows the table knows must be found there at
-    // the same places (clear() first otherwise).
-    void setRows(RowAt rowAt) { rowAt_ = std::move(rowAt); }
+    // Where the rows are now (the list's storage moves as it grows): told
+    // before each use. The rows the table knows must be found there at the
+    // same places (clear() first otherwise).
+    void look(const LogRows& rows) { rows_ = rows; }
 
     // Row `row` reads the animal of `key` and becomes its newest row. Gives
     // the animal's newest row before it, or kNoRow for an animal not seen.
@@ -44,7 +59,7 @@ class AnimalRows {
     std::size_t animals() const { return used_; }
     std::size_t bytesUsed() const {
         return hashBytes_.capacity() * sizeof(std::uint8_t) +
-               rows_.capacity() * sizeof(std::uint32_t);
+               slotRows_.capacity() * sizeof(std::uint32_t);
     }
 
   private:
@@ -54,8 +69,8 @@ class AnimalRows {
     std::size_t slotOf(const TagKey& key) const;
     void rehash(std::size_t capacity);
 
-    RowAt rowAt_;
+    LogRows rows_;
     std::vector<std::uint8_t> hashBytes_;  // 0: an empty slot
-    std::vector<std::uint32_t> rows_;
+    std::vector<std::uint32_t> slotRows_;
     std::size_t used_ = 0;
 };

@@ -95,14 +95,8 @@ void LogFieldTools::attach(engine::Node* page, MyScrollView* list) {
         list_->setRowDecorator([this](LOGItem* row, std::size_t index) { decorate(row, index); });
         // Row i of the log: while a long log comes in, the older rows wait
         // in the list below the ones shown, and go first.
-        repeats_.setRows([list](std::size_t row) -> const TagData* {
-            const std::span<const TagItem> older = list->getOlderRows();
-            const std::span<const TagItem> rows = std::as_const(*list).getTagItems();
-            if (row < older.size()) {
-                return &older[row].tag;
-            }
-            row -= older.size();
-            return row < rows.size() ? &rows[row].tag : nullptr;
+        repeats_.setRows([list] {
+            return LogRows{list->getOlderRows(), std::as_const(*list).getTagItems()};
         });
         repeats_.setWindow(settings_.repeatWindow);
     }

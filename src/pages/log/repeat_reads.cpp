@@ -139,14 +139,14 @@ inline ReadMark RepeatMap::add(const TagKey& key, const TagData& tag) {
 
 // --- RepeatReads ---
 
-void RepeatReads::setRows(RowAt rowAt) {
-    pointAt(std::move(rowAt));
+void RepeatReads::setRows(RowsOf rowsOf) {
+    rowsOf_ = std::move(rowsOf);
     clear();
 }
 
-void RepeatReads::pointAt(RowAt rowAt) {
-    rowAt_ = rowAt;
-    animals_.setRows(std::move(rowAt));
+void RepeatReads::look() {
+    rows_ = rowsOf_ ? rowsOf_() : LogRows{};
+    animals_.look(rows_);
 }
 
 void RepeatReads::setWindow(RepeatWindow window) {
@@ -177,8 +177,8 @@ const RepeatReads::RepeatRow* RepeatReads::findRepeat(std::size_t row) const {
     // Repeats spread over the rows about evenly: start where the row would
     // be if they did, and widen the step from there until it is passed.
     const std::size_t guess =
-        rows_ > 0
-            ? std::min<std::size_t>(count - 1, static_cast<std::uint64_t>(row) * count / rows_)
+        reads_ > 0
+            ? std::min<std::size_t>(count - 1, static_cast<std::uint64_t>(row) * count / reads_)
             : count - 1;
     // The first repeat at or past the row lies in [from, to).
     std::size_t from = 0;
@@ -215,14 +215,14 @@ inline ReadMark RepeatReads::markBefore(std::uint32_t row) {
     if (const RepeatRow* repeat = findRepeat(row)) {
         return ReadMark{repeat->firstAt, repeat->count};
     }
-    const TagData* tag = rowAt_ ? rowAt_(row) : nullptr;
+    const TagData* tag = rows_.at(row);
     return ReadMark{tag != nullptr ? secondsOf(*tag) : 0, 1};
 }
 
 inline ReadMark RepeatReads::add(const TagKey& key, const TagData& tag) {
-    const auto row = static_cast<std::uint32_t>(rows_);
+    const auto row = static_cast<std::uint32_t>(reads_);
     const std::uint32_t before = animals_.add(key, row);
-    ++rows_;
+    ++reads_;
     if (!keepsMarks_) {
         return ReadMark{};
     }
@@ -242,6 +242,7 @@ inline ReadMark RepeatReads::add(const TagKey& key, const TagData& tag) {
 }
 
 ReadMark RepeatReads::addRow(const TagData& tag) {
+    look();
     return add(tag_key::of(tag), tag);
 }
 
@@ -272,6 +273,7 @@ void RepeatReads::addAll(const Rows& rows) {
 }
 
 void RepeatReads::addRows(std::span<const TagData> tags) {
+    look();
     addAll(tags);
 }
 
@@ -279,21 +281,20 @@ void RepeatReads::rebuild(std::span<const TagItem> rows) {
     clear();
     // The rows given are the ones read back while they are counted; they
     // are the first rows of the log, where the table looks afterwards.
-    RowAt log = rowAt_;
-    pointAt([rows](std::size_t row) -> const TagData* {
-        return row < rows.size() ? &rows[row].tag : nullptr;
-    });
+    rows_ = LogRows{rows, {}};
+    animals_.look(rows_);
     animals_.reserve(rows.size());
     addAll(rows);
     animals_.fit();
-    pointAt(std::move(log));
 }
 
 void RepeatReads::reserve(std::size_t rows) {
+    look();
     animals_.reserve(rows);
 }
 
 void RepeatReads::done() {
+    look();
     animals_.fit();
 }
 
@@ -301,7 +302,7 @@ void RepeatReads::clear() {
     animals_.clear();
     repeats_.clear();
     repeats_.shrink_to_fit();
-    rows_ = 0;
+    reads_ = 0;
 }
 
 ReadMark RepeatReads::markOf(std::size_t index) const {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -76,11 +77,12 @@ class RepeatMap {
 // keeps a mark (12 bytes), and only while marks are wanted.
 class RepeatReads {
   public:
-    using RowAt = AnimalRows::RowAt;
+    // Where the rows are now, asked at each step (the list's storage moves
+    // as it grows): row i of the log, oldest first, once it was added.
+    using RowsOf = std::function<LogRows()>;
 
-    // Where the rows are: row i of the log, oldest first, once it was added.
     // Everything counted is forgotten.
-    void setRows(RowAt rowAt);
+    void setRows(RowsOf rowsOf);
     void setWindow(RepeatWindow window);
     RepeatWindow window() const { return window_; }
     // Without marks only the animals are counted (every read shows as a
@@ -104,7 +106,7 @@ class RepeatReads {
     // The mark of row `index`, or a first read when it is not a repeat.
     ReadMark markOf(std::size_t index) const;
     std::size_t animals() const { return animals_.animals(); }
-    std::size_t reads() const { return rows_; }
+    std::size_t reads() const { return reads_; }
     std::size_t repeatRows() const { return repeats_.size(); }
     std::size_t bytesUsed() const {
         return animals_.bytesUsed() + repeats_.capacity() * sizeof(RepeatRow);
@@ -118,7 +120,8 @@ class RepeatReads {
     };
     static_assert(sizeof(RepeatRow) == 12);
 
-    void pointAt(RowAt rowAt);
+    // The rows as they are now, for this step.
+    void look();
     ReadMark add(const TagKey& key, const TagData& tag);
     template <typename Rows>
     void addAll(const Rows& rows);
@@ -130,12 +133,13 @@ class RepeatReads {
     // from where it would be if repeats were spread evenly.
     const RepeatRow* findRepeat(std::size_t row) const;
 
-    RowAt rowAt_;
+    RowsOf rowsOf_;
+    LogRows rows_;
     RepeatWindow window_ = RepeatWindow::FiveMinutes;
     bool keepsMarks_ = true;
     AnimalRows animals_;
     std::vector<RepeatRow> repeats_;  // ascending rows
-    std::size_t rows_ = 0;
+    std::size_t reads_ = 0;
     read_time::SecondsOfReads seconds_;
 };
 
