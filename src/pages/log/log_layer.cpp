@@ -419,10 +419,8 @@ void LOGLayer::enterSelection() {
         row->startSelect(true);
     }
     // Rows off screen too, so that none starts out selected when it shows.
-    for (TagItem& item : list->getTagItems()) {
-        item.selectionMode = true;
-        item.selected = false;
-    }
+    list->setSelectionMode(true);
+    list->selectAllRows(false);
     allButton->setVisible(true);
     allButton->setBright(false);
     if (deleteButton != nullptr) {
@@ -435,11 +433,7 @@ void LOGLayer::enterSelection() {
 }
 
 int LOGLayer::selectedCount() const {
-    int count = 0;
-    for (const TagItem& item : list->getTagItems()) {
-        count += item.selected ? 1 : 0;
-    }
-    return count;
+    return static_cast<int>(list->getSelectedRowCount());
 }
 
 void LOGLayer::selectionCountChanged() {
@@ -480,9 +474,7 @@ void LOGLayer::onExitSelectionPressed() {
     if (!isSelecting() || MainScene::getInstance()->isWaiting) {
         return;
     }
-    for (TagItem& item : list->getTagItems()) {
-        item.selected = false;
-    }
+    list->selectAllRows(false);
     leaveSelection();
     showNormalButtons();
 }
@@ -491,9 +483,7 @@ void LOGLayer::leaveSelection() {
     for (LOGItem* row : shownRows(list)) {
         row->startSelect(false);
     }
-    for (TagItem& item : list->getTagItems()) {
-        item.selectionMode = false;
-    }
+    list->setSelectionMode(false);
 }
 
 void LOGLayer::showNormalButtons() {
@@ -534,10 +524,7 @@ void LOGLayer::onAllPressed() {
         row->selectIt(select);
     }
     // All of what is shown: a filtered view selects its own rows only.
-    std::span<TagItem> rows = list->getTagItems();
-    for (std::size_t i = 0; i < list->getShownRowCount(); ++i) {
-        rows[list->shownRowAt(i)].selected = select;
-    }
+    list->selectShownRows(select);
     allButton->setBright(select);
     selectionCountChanged();
 }
@@ -571,7 +558,7 @@ void LOGLayer::deleteSelectItems(bool remove) {
     finishLoading();
     list->removeAllChildren();
     if (remove) {
-        list->removeTagItemsIf([](const TagItem& item) { return item.selected; });
+        list->removeSelectedTagItems();
         if (fieldTools) {
             fieldTools->rowsRemoved();
         }
@@ -584,8 +571,8 @@ void LOGLayer::deleteSelectItems(bool remove) {
     int row = 1;
     for (TagItem& item : list->getTagItems()) {
         item.tag.rowNumber = row++;
-        item.selectionMode = false;
     }
+    list->setSelectionMode(false);
     MainScene::getInstance()->isWaiting = false;
     showNormalButtons();
 }
