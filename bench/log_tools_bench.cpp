@@ -125,15 +125,20 @@ void BM_FilterNarrow(benchmark::State& state) {
     state.counters["shown"] = static_cast<double>(shown);
 }
 
-// The repeat map alone over the start-up pass's batches (the store's pieces
-// hold about 540 records), with its room taken from the record count first
-// (Arg 1) or grown as animals come (Arg 0).
+// The repeat marks alone over the start-up pass's batches (the store's
+// pieces hold about 540 records), with their room taken from the record
+// count first (first arg 1) or grown as animals come (0), over a herd of
+// the second arg's animals, marks kept (third arg 1) or animals only (0).
 void BM_RepeatMapPass(benchmark::State& state) {
     const std::vector<TagData> tags = fieldLog(100000, static_cast<std::uint32_t>(state.range(1)));
     constexpr std::size_t kBatch = 540;
     std::size_t bytes = 0;
     for (auto _ : state) {
         RepeatReads repeats;
+        repeats.setRows([&tags](std::size_t row) -> const TagData* {
+            return row < tags.size() ? &tags[row] : nullptr;
+        });
+        repeats.setKeepsMarks(state.range(2) != 0);
         if (state.range(0) != 0) {
             repeats.reserve(tags.size());
         }
@@ -377,10 +382,12 @@ void BM_LiveTagMarkingOn(benchmark::State& state) {
 BENCHMARK(BM_FilterNew)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterNarrow)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepeatMapPass)
-    ->Args({0, 60000})
-    ->Args({1, 60000})
-    ->Args({0, 500})
-    ->Args({1, 500})
+    ->Args({0, 60000, 1})
+    ->Args({1, 60000, 1})
+    ->Args({1, 60000, 0})
+    ->Args({0, 500, 1})
+    ->Args({1, 500, 1})
+    ->Args({1, 500, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpPassRowsOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpPassWithRepeatMap)->Arg(100000)->Unit(benchmark::kMillisecond);

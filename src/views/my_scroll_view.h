@@ -101,6 +101,8 @@ class MyScrollView : public engine::ScrollView {
     void addOlderRows(std::span<const TagData> tags, const engine::Size& size, bool selectionMode,
                       bool showPosition);
     std::size_t getOlderRowCount() const { return olderRows_.size(); }
+    // The rows waiting, oldest first: rows 0, 1, ... of the log once shown.
+    std::span<const TagItem> getOlderRows() const { return olderRows_; }
     // Puts the waiting rows below every row there is, keeping what the view
     // shows where it is. Costs what the rows already in the list cost, not
     // what the waiting ones do.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,6 +86,30 @@ std::vector<TagItem> rowsOf(const std::vector<TagData>& tags) {
 
 // --- Repeated reads, without a page ---
 
+// Rows for the marks to read back, as the page's list holds them.
+struct CountedRows {
+    std::vector<TagData> rows;
+    RepeatReads repeats;
+
+    explicit CountedRows(RepeatWindow window = RepeatWindow::FiveMinutes) {
+        repeats.setRows([this](std::size_t row) -> const TagData* {
+            return row < rows.size() ? &rows[row] : nullptr;
+        });
+        repeats.setWindow(window);
+    }
+    CountedRows(const CountedRows&) = delete;
+    CountedRows& operator=(const CountedRows&) = delete;
+
+    ReadMark add(const TagData& tag) {
+        rows.push_back(tag);
+        return repeats.addRow(tag);
+    }
+    void addBatch(const std::vector<TagData>& batch) {
+        rows.insert(rows.end(), batch.begin(), batch.end());
+        repeats.addRows(batch);
+    }
+};
+
 TEST(RepeatReads, WindowAndReadTimesGiveCountsAndFirstTimes) {
     struct Case {
         RepeatWindow window;
@@ -113,10 +138,10 @@ TEST(RepeatReads, WindowAndReadTimesGiveCountsAndFirstTimes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "window " << static_cast<int>(c.window));
-        RepeatReads repeats;
-        repeats.setWindow(c.window);
+        CountedRows log(c.window);
+        RepeatReads& repeats = log.repeats;
         for (std::size_t i = 0; i < c.reads.size(); ++i) {
-            const ReadMark mark = repeats.addRow(tagAt(7, c.reads[i]));
+            const ReadMark mark = log.add(tagAt(7, c.reads[i]));
             EXPECT_EQ(mark.count, c.counts[i]) << "read " << i;
             EXPECT_EQ(static_cast<int>(mark.firstAt % 86400 / 60), c.firstMinute[i])
                 << "read " << i;
@@ -127,8 +152,7 @@ TEST(RepeatReads, WindowAndReadTimesGiveCountsAndFirstTimes) {
 }
 
 TEST(RepeatReads, AnimalsAreTheirNumbersOnlyAndStayWithinTheirMemory) {
-    RepeatReads repeats;
-    repeats.setWindow(RepeatWindow::SameDay);
+    CountedRows log(RepeatWindow::SameDay);
     // The same number bytes with another length, and bytes past the length,
     // are another animal and the same animal respectively.
     TagData a = tagAt(1, {17, 8, 0});
@@ -136,10 +160,10 @@ TEST(RepeatReads, AnimalsAreTheirNumbersOnlyAndStayWithinTheirMemory) {
     b.numberLength = 5;
     TagData c = a;
     c.number[6] = 0xFF;  // beyond the six bytes in use
-    EXPECT_EQ(repeats.addRow(a).count, 1u);
-    EXPECT_EQ(repeats.addRow(b).count, 1u);
-    EXPECT_EQ(repeats.addRow(c).count, 2u);
-    EXPECT_EQ(repeats.animals(), 2u);
+    EXPECT_EQ(log.add(a).count, 1u);
+    EXPECT_EQ(log.add(b).count, 1u);
+    EXPECT_EQ(log.add(c).count, 2u);
+    EXPECT_EQ(log.repeats.animals(), 2u);
 
     RepeatMap map(RepeatWindow::SameDay);
     for (int n = 0; n < 100000; ++n) {
@@ -157,15 +181,15 @@ TEST(RepeatReads, AnimalsAreTheirNumbersOnlyAndStayWithinTheirMemory) {
 TEST(RepeatReads, RoomTakenForTheRecordsIsGivenBackAndOnlyRepeatsKeepAMark) {
     // A herd of 500 read 100 000 times: room for 100 000 animals is taken
     // before the pass and given back after it.
-    RepeatReads repeats;
-    repeats.setWindow(RepeatWindow::SameDay);
+    CountedRows log(RepeatWindow::SameDay);
+    RepeatReads& repeats = log.repeats;
     constexpr int kReads = 100000;
     repeats.reserve(kReads);
     std::vector<TagData> batch;
     for (int i = 0; i < kReads; ++i) {
         batch.push_back(tagAt(i % 500, {1 + i / 5000, 8, 0}));
         if (batch.size() == 540 || i + 1 == kReads) {
-            repeats.addRows(batch);
+            log.addBatch(batch);
             batch.clear();
         }
     }
@@ -179,22 +203,44 @@ TEST(RepeatReads, RoomTakenForTheRecordsIsGivenBackAndOnlyRepeatsKeepAMark) {
     EXPECT_EQ(repeats.markOf(5000 + 499).count, 1u);  // day 2's first read of 499
     EXPECT_EQ(repeats.markOf(kReads - 1).count, 10u);
     EXPECT_EQ(repeats.markOf(kReads).count, 1u);  // past the end
-    // The map within 32 bytes an animal; the marks 12 bytes a repeat, with
-    // at most as much again of room to grow.
-    EXPECT_LE(repeats.bytesUsed(), 32u * 500u + 2u * 12u * repeats.repeatRows());
+    // The animals within 20 bytes each (a 5-byte slot, at least a quarter
+    // of the slots used); the marks 12 bytes a repeat, with at most as much again
+    // of room to grow.
+    EXPECT_LE(repeats.bytesUsed(), 20u * 500u + 2u * 12u * repeats.repeatRows());
 
-    // Every record another animal: the room taken is the room needed, and
-    // first reads keep no mark at all.
-    RepeatReads distinct;
-    distinct.reserve(20000);
-    for (int i = 0; i < 20000; ++i) {
+    // Every record another animal, numbers far apart (so that many share
+    // a slot's hash byte): the room taken is the room needed, and first
+    // reads keep no mark at all.
+    const auto scattered = [](int i) {
         TagData tag = tagAt(0, {17, 8, 0});
-        std::memcpy(tag.number, &i, sizeof i);
-        distinct.addRow(tag);
+        // An odd multiplier is a one-to-one map of 48-bit numbers.
+        const std::uint64_t number =
+            (static_cast<std::uint64_t>(i) * 0x5DEECE66DULL) & 0xFFFFFFFFFFFFULL;
+        for (int b = 0; b < 6; ++b) {
+            tag.number[5 - b] = static_cast<unsigned char>(number >> (8 * b));
+        }
+        return tag;
+    };
+    CountedRows distinct;
+    distinct.repeats.reserve(20000);
+    for (int i = 0; i < 20000; ++i) {
+        distinct.add(scattered(i));
     }
-    distinct.done();
-    EXPECT_EQ(distinct.repeatRows(), 0u);
-    EXPECT_LE(distinct.bytesUsed(), 32u * distinct.animals());
+    distinct.repeats.done();
+    EXPECT_EQ(distinct.repeats.animals(), 20000u);
+    EXPECT_EQ(distinct.repeats.repeatRows(), 0u);
+    EXPECT_LE(distinct.repeats.bytesUsed(), 6u * distinct.repeats.animals());
+
+    // Without marks only the animals are counted, through every growth of
+    // the table.
+    CountedRows counted(RepeatWindow::SameDay);
+    counted.repeats.setKeepsMarks(false);
+    for (int i = 0; i < 6000; ++i) {
+        counted.add(scattered(i % 3000));
+    }
+    EXPECT_EQ(counted.repeats.animals(), 3000u);
+    EXPECT_EQ(counted.repeats.repeatRows(), 0u);
+    EXPECT_EQ(counted.repeats.markOf(5999).count, 1u);
 }
 
 // --- Filters, without a page ---
@@ -416,6 +462,16 @@ TEST_F(LogTools, MarkedRepeatsShowTheirBadgeAndTheHeaderCountsAnimals) {
     tick(0);
     EXPECT_FALSE(visible(shownRow(page->getList(), 3), "Badge_repeat"));
     EXPECT_EQ(label(page, "TOP/Label_LogCounts"), "2 animals\n3 reads");
+
+    // A page started showing every read counts no marks; marking counts them.
+    page = startPage(stored, marking(RepeatMode::EveryRead));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getFieldTools()->repeats().repeatRows(), 0u);
+    ASSERT_TRUE(marking().save());
+    page->getFieldTools()->reloadSettings();
+    tick(0);
+    EXPECT_TRUE(visible(shownRow(page->getList(), 3), "Badge_repeat"));
+    EXPECT_EQ(label(shownRow(page->getList(), 3), "Badge_repeat/Text_repeat"), "2\u00d7");
 }
 
 TEST_F(LogTools, OneAnimalOrOneReadIsCountedInTheSingular) {

@@ -15,6 +15,8 @@
 #include "engine/widgets/button.h"
 #include "pages/log/log_field_tools.h"
 #include "pages/log/log_layer.h"
+#include "pages/log/log_tools_settings.h"
+#include "pages/log/repeat_reads.h"
 #include "pages/log/stored_log.h"
 #include "pages/support/page_fixture.h"
 #include "views/log_item.h"
@@ -46,11 +48,16 @@ class LongLogStart : public page_test::PageTest {
 
     // The page as start-up builds it over a stored log of `count` records.
     LOGLayer* startPage(int count) {
-        std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * sizeof(TagData));
+        std::vector<TagData> tags;
         for (int n = 1; n <= count; ++n) {
-            const TagData tag = storedTag(n);
-            std::memcpy(bytes.data() + static_cast<std::size_t>(n - 1) * sizeof(TagData), &tag,
-                        sizeof(TagData));
+            tags.push_back(storedTag(n));
+        }
+        return startPage(tags);
+    }
+    LOGLayer* startPage(const std::vector<TagData>& tags) {
+        std::vector<unsigned char> bytes(tags.size() * sizeof(TagData));
+        if (!tags.empty()) {
+            std::memcpy(bytes.data(), tags.data(), bytes.size());
         }
         EXPECT_TRUE(engine::SettingsStore::getInstance()->setDataForKey(
             stored_log::kKey, bytes.data(), bytes.size()));
@@ -246,6 +253,61 @@ TEST_F(LongLogStart, RowsFarBelowShowTheirOwnRecordsAndKeepTheirTicks) {
     EXPECT_EQ(list->getRowNode(kMiddle - 1), again);
     EXPECT_FALSE(showRow(kMiddle + 1)->isSelected());
     EXPECT_EQ(page->selectedCount(), 1);
+}
+
+// A long log's marks are counted oldest first while it comes in, and are
+// those of the whole log counted at once; a window changed meanwhile counts
+// them again over every row.
+TEST_F(LongLogStart, MarksOfALongLogAreThoseOfTheWholeLog) {
+    constexpr int kCount = 20000;
+    // 37 animals in turn, a read every 7 seconds: each is back after 259 s.
+    std::vector<TagData> tags;
+    for (int n = 1; n <= kCount; ++n) {
+        TagData tag = storedTag(n % 37);
+        tag.recordNumber = n;
+        const int seconds = n * 7;
+        tag.day = 1 + seconds / 86400;
+        tag.hour = seconds / 3600 % 24;
+        tag.minute = seconds / 60 % 60;
+        tag.second = seconds % 60;
+        tags.push_back(tag);
+    }
+    for (const bool windowChangedMeanwhile : {false, true}) {
+        SCOPED_TRACE(windowChangedMeanwhile ? "window changed while loading" : "one window");
+        LogToolsSettings settings;
+        settings.repeatMode = RepeatMode::Mark;
+        settings.repeatWindow = RepeatWindow::OneHour;
+        ASSERT_TRUE(settings.save());
+        LOGLayer* page = startPage(tags);
+        ASSERT_NE(page, nullptr);
+        tick(1.0f / 30.0f);
+        tick(1.0f / 30.0f);
+        ASSERT_TRUE(page->isLoadingOlderRows());
+        if (windowChangedMeanwhile) {
+            settings.repeatWindow = RepeatWindow::ThirtyMinutes;
+            ASSERT_TRUE(settings.save());
+            page->getFieldTools()->reloadSettings();
+        }
+        run(1.0f);
+        ASSERT_FALSE(page->isLoadingOlderRows());
+
+        const RepeatReads& repeats = page->getFieldTools()->repeats();
+        EXPECT_EQ(repeats.reads(), static_cast<std::size_t>(kCount));
+        EXPECT_EQ(repeats.animals(), 37u);
+        RepeatMap whole(settings.repeatWindow);
+        const auto rows = page->getList()->getTagItems();
+        std::size_t repeated = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const ReadMark expected = whole.add(rows[i].tag);
+            const ReadMark mark = repeats.markOf(i);
+            ASSERT_EQ(mark.count, expected.count) << "row " << i;
+            if (expected.isRepeat()) {
+                ASSERT_EQ(mark.firstAt, expected.firstAt) << "row " << i;
+                ++repeated;
+            }
+        }
+        EXPECT_GT(repeated, static_cast<std::size_t>(kCount) / 2);
+    }
 }
 
 }  // namespace

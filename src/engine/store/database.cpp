@@ -152,6 +152,12 @@ OpenResult Database::open(const std::string& path, std::string& problem, bool qu
         sqlite3_exec(db_, "ALTER TABLE chunks ADD COLUMN sum INTEGER", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "ALTER TABLE chunks ADD COLUMN sum64 INTEGER", nullptr, nullptr, nullptr);
     }
+    // The log is read once through at start-up and written at its end: a
+    // big page cache would keep pages of the first pass that nothing reads
+    // again, beside the rows made of them.
+    if (code == SQLITE_OK) {
+        sqlite3_exec(db_, "PRAGMA cache_size=-512", nullptr, nullptr, nullptr);
+    }
     if (code == SQLITE_OK && !quickCheck) {
         return OpenResult::Opened;
     }

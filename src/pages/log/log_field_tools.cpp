@@ -1,7 +1,9 @@
 #include "pages/log/log_field_tools.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "engine/director.h"
 #include "engine/layout/layout_loader.h"
@@ -71,6 +73,7 @@ void setChip(engine::Node* bar, const char* name, bool chosen) {
 LogFieldTools::LogFieldTools()
     : settings_(LogToolsSettings::load()), running_(session_store::running()) {
     repeats_.setWindow(settings_.repeatWindow);
+    repeats_.setKeepsMarks(settings_.marksRepeats());
 }
 
 LogFieldTools::~LogFieldTools() {
@@ -90,6 +93,18 @@ void LogFieldTools::attach(engine::Node* page, MyScrollView* list) {
     if (list_ != nullptr) {
         listHeight_ = list_->getContentSize().height;
         list_->setRowDecorator([this](LOGItem* row, std::size_t index) { decorate(row, index); });
+        // Row i of the log: while a long log comes in, the older rows wait
+        // in the list below the ones shown, and go first.
+        repeats_.setRows([list](std::size_t row) -> const TagData* {
+            const std::span<const TagItem> older = list->getOlderRows();
+            const std::span<const TagItem> rows = std::as_const(*list).getTagItems();
+            if (row < older.size()) {
+                return &older[row].tag;
+            }
+            row -= older.size();
+            return row < rows.size() ? &rows[row].tag : nullptr;
+        });
+        repeats_.setWindow(settings_.repeatWindow);
     }
     if (page_ == nullptr) {
         return;
@@ -168,9 +183,14 @@ void LogFieldTools::attach(engine::Node* page, MyScrollView* list) {
 // --- Rows ---
 
 void LogFieldTools::loadStarting(std::size_t records) {
-    // Every record may be another animal: the map takes its room once
+    // The pass counts the log from its oldest row; rows counted before it
+    // (a live tag over the first rows shown) are counted again in order.
+    // Every record may be another animal: the table takes its room once
     // rather than growing through the pass, and gives back the rest after.
+    repeats_.clear();
     repeats_.reserve(records);
+    loading_ = true;
+    countAgain_ = false;
 }
 
 void LogFieldTools::rowsLoaded(const std::vector<TagData>& tags) {
@@ -190,13 +210,36 @@ void LogFieldTools::countSessionRead(const TagData& tag) {
 }
 
 void LogFieldTools::loadFinished() {
-    // A log refused whole leaves the list without rows: so are the marks.
-    if (list_ != nullptr && repeats_.reads() != list_->getTagItemCount()) {
-        repeats_.rebuild(list_->getTagItems());
-        sessionsChanged();
+    loading_ = false;
+    if (list_ != nullptr) {
+        const std::span<const TagItem> rows = std::as_const(*list_).getTagItems();
+        if (countAgain_ || repeats_.reads() > rows.size()) {
+            // A log refused whole leaves the list without rows: so are the
+            // marks. Rows changed while it came in are counted anew.
+            countAllRows();
+            sessionsChanged();
+        } else {
+            // Tags read live meanwhile went above the rows counted.
+            for (std::size_t row = repeats_.reads(); row < rows.size(); ++row) {
+                repeats_.addRow(rows[row].tag);
+            }
+        }
     }
+    countAgain_ = false;
     repeats_.done();
     updateCounts();
+}
+
+void LogFieldTools::countAllRows() {
+    if (list_ == nullptr) {
+        return;
+    }
+    if (loading_) {
+        // The rows in the list are not yet the log's: once they are.
+        countAgain_ = true;
+        return;
+    }
+    repeats_.rebuild(std::as_const(*list_).getTagItems());
 }
 
 void LogFieldTools::liveRowAdded() {
@@ -205,10 +248,14 @@ void LogFieldTools::liveRowAdded() {
     }
     const std::size_t index = list_->getTagItemCount() - 1;
     const TagData& tag = list_->getTagItems()[index].tag;
-    if (repeats_.reads() != index) {
-        repeats_.rebuild(list_->getTagItems().first(index));
+    // While a long log comes in, its marks wait for its older rows.
+    ReadMark mark;
+    if (!loading_) {
+        if (repeats_.reads() != index) {
+            repeats_.rebuild(std::as_const(*list_).getTagItems().first(index));
+        }
+        mark = repeats_.addRow(tag);
     }
-    const ReadMark mark = repeats_.addRow(tag);
     countSessionRead(tag);
     if (isFiltered()) {
         if (matchesFilter(tag, filter_, context())) {
@@ -236,7 +283,7 @@ void LogFieldTools::rowsRemoved() {
     if (list_ == nullptr) {
         return;
     }
-    repeats_.rebuild(list_->getTagItems());
+    countAllRows();
     sessionsChanged();
     // Removing rows ended the list's index: the filter finds its rows anew.
     if (isFiltered()) {
@@ -257,12 +304,12 @@ void LogFieldTools::selectionChanged(bool selecting) {
 void LogFieldTools::reloadSettings() {
     const LogToolsSettings previous = settings_;
     settings_ = LogToolsSettings::load();
-    if (previous.repeatWindow != settings_.repeatWindow || list_ == nullptr ||
+    if (previous.repeatWindow != settings_.repeatWindow ||
+        previous.marksRepeats() != settings_.marksRepeats() || list_ == nullptr ||
         repeats_.reads() != list_->getTagItemCount()) {
         repeats_.setWindow(settings_.repeatWindow);
-        if (list_ != nullptr) {
-            repeats_.rebuild(list_->getTagItems());
-        }
+        repeats_.setKeepsMarks(settings_.marksRepeats());
+        countAllRows();
     }
     if (list_ != nullptr) {
         // Rows in view are made again with the new marks, at the same place.
@@ -277,7 +324,8 @@ void LogFieldTools::reloadSettings() {
 void LogFieldTools::decorate(LOGItem* row, std::size_t index) const {
     // While a long log comes in newest first, the marks (counted oldest
     // first) do not match the rows' places yet: no badge rather than a wrong one.
-    const bool marksInStep = list_ != nullptr && repeats_.reads() == list_->getTagItemCount();
+    const bool marksInStep =
+        list_ != nullptr && !loading_ && repeats_.reads() == list_->getTagItemCount();
     if (settings_.marksRepeats() && marksInStep) {
         log_row_marks::showRepeat(row, repeats_.markOf(index));
     }

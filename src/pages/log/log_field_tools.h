@@ -47,6 +47,9 @@ class LogFieldTools : public engine::EditBoxDelegate {
     void setBeforeFilterBack(std::function<void()> back) { beforeFilter_ = std::move(back); }
 
     // --- Hooks of the page ---
+    // A long log shows its newest rows first; the rest follows: until then
+    // the rows' marks wait.
+    void olderRowsComing() { loading_ = true; }
     // The start-up pass is about to read `records` stored tags.
     void loadStarting(std::size_t records);
     // Rows just appended by the start-up pass (same pass, no second one).
@@ -119,6 +122,8 @@ class LogFieldTools : public engine::EditBoxDelegate {
     void movePill(float dy) const;
     void toggleSession();
     void countSessionRead(const TagData& tag);
+    // The marks and animals counted again from the list's rows.
+    void countAllRows();
     FilterContext context() const;
 
     MyScrollView* list_ = nullptr;
@@ -132,6 +137,9 @@ class LogFieldTools : public engine::EditBoxDelegate {
 
     LogToolsSettings settings_;
     RepeatReads repeats_;
+    // A long log is coming in: its older rows are not yet the list's.
+    bool loading_ = false;
+    bool countAgain_ = false;
     LogFilter filter_;
     bool filterOpen_ = false;
     bool selecting_ = false;

@@ -187,6 +187,9 @@ bool LOGLayer::startLoadingNewestFirst(std::size_t count) {
     list->addItems(newestTags, LOGItem::getSize(), false, true);
     olderCount = first;
     list->beginOlderRows(first);
+    if (fieldTools) {
+        fieldTools->olderRowsComing();
+    }
     loadingOlder = true;
     firstBatchWaits = true;
     updateEmptyNotice();

@@ -29,18 +29,20 @@ std::uint32_t windowSeconds(RepeatWindow window) {
     return 0;
 }
 
-// A multiplicative hash: the tag numbers of a herd are close together, and
-// the product's high bits spread them over the table.
-std::uint32_t hashOf(std::uint64_t number, std::uint8_t length) {
-    const std::uint64_t mixed =
-        (number ^ (static_cast<std::uint64_t>(length) << 56)) * 0x9e3779b97f4a7c15ULL;
-    return static_cast<std::uint32_t>(mixed >> 32);
+// A clock set back starts a new window rather than counting backwards.
+bool inWindow(RepeatWindow window, std::uint32_t first, std::uint32_t now) {
+    if (now < first) {
+        return false;
+    }
+    if (window == RepeatWindow::SameDay) {
+        return first / 86400 == now / 86400;
+    }
+    return now - first < windowSeconds(window);
 }
 
-// Slot of `hash` in a table of `capacity` slots (below 2^32; not a power of
-// two: the table grows by 3/2 to stay dense), without a division.
-std::size_t placeOf(std::uint32_t hash, std::size_t capacity) {
-    return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * capacity) >> 32);
+std::uint32_t clampedSeconds(std::int64_t seconds) {
+    return static_cast<std::uint32_t>(
+        std::clamp<std::int64_t>(seconds, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
 const TagData& tagOf(const TagData& tag) {
@@ -54,37 +56,13 @@ const TagData& tagOf(const TagItem& row) {
 
 // The steps of every read are `inline`: the library is built position
 // independent, and an out-of-line member would then be a call per read.
-inline RepeatMap::Key RepeatMap::keyOf(const TagData& tag) {
-    // Only the bytes the record says it uses name the tag, first byte highest.
-    const auto length = static_cast<std::uint8_t>(
-        std::clamp(tag.numberLength, 0, static_cast<int>(sizeof(tag.number))));
-    static_assert(sizeof(tag.number) == sizeof(std::uint64_t));
-    if (length == 0) {
-        return {0, hashOf(0, 0), 0};
-    }
-    std::uint64_t raw = 0;
-    std::memcpy(&raw, tag.number, sizeof raw);
-    if constexpr (std::endian::native == std::endian::little) {
-        raw = __builtin_bswap64(raw);
-    }
-    const std::uint64_t number = raw >> (8 * (sizeof raw - length));
-    return {number, hashOf(number, length), length};
-}
-
 inline bool RepeatMap::sameWindow(std::uint32_t first, std::uint32_t now) const {
-    // A clock set back starts a new window rather than counting backwards.
-    if (now < first) {
-        return false;
-    }
-    if (window_ == RepeatWindow::SameDay) {
-        return first / 86400 == now / 86400;
-    }
-    return now - first < windowSeconds(window_);
+    return inWindow(window_, first, now);
 }
 
-inline RepeatMap::Slot& RepeatMap::slotFor(const Key& key) {
+inline RepeatMap::Slot& RepeatMap::slotFor(const TagKey& key) {
     const std::size_t capacity = slots_.size();
-    std::size_t at = placeOf(key.hash, capacity);
+    std::size_t at = tag_key::placeOf(key.hash, capacity);
     while (true) {
         Slot& slot = slots_[at];
         if (slot.count == 0 || (slot.number == key.number && slot.length == key.length)) {
@@ -99,7 +77,7 @@ void RepeatMap::rehash(std::size_t capacity) {
     previous.swap(slots_);
     for (const Slot& slot : previous) {
         if (slot.count != 0) {
-            slotFor({slot.number, hashOf(slot.number, slot.length), slot.length}) = slot;
+            slotFor({slot.number, tag_key::hashOf(slot.number, slot.length), slot.length}) = slot;
         }
     }
 }
@@ -129,22 +107,21 @@ void RepeatMap::clear() {
     used_ = 0;
 }
 
-inline void RepeatMap::prefetch(const Key& key) const {
+inline void RepeatMap::prefetch(const TagKey& key) const {
     if (!slots_.empty()) {
-        __builtin_prefetch(&slots_[placeOf(key.hash, slots_.size())], 1);
+        __builtin_prefetch(&slots_[tag_key::placeOf(key.hash, slots_.size())], 1);
     }
 }
 
 ReadMark RepeatMap::add(const TagData& tag) {
-    return add(keyOf(tag), tag);
+    return add(tag_key::of(tag), tag);
 }
 
-inline ReadMark RepeatMap::add(const Key& key, const TagData& tag) {
+inline ReadMark RepeatMap::add(const TagKey& key, const TagData& tag) {
     if ((used_ + 1) * kFullDenominator > slots_.size() * kFullNumerator) {
         rehash(std::max(kFirstCapacity, slots_.size() * 3 / 2));
     }
-    const auto now = static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>(seconds_.of(tag), 0, std::numeric_limits<std::uint32_t>::max()));
+    const std::uint32_t now = clampedSeconds(seconds_.of(tag));
     Slot& slot = slotFor(key);
     if (slot.count == 0) {
         ++used_;
@@ -160,81 +137,178 @@ inline ReadMark RepeatMap::add(const Key& key, const TagData& tag) {
     return ReadMark{slot.firstAt, slot.count};
 }
 
-template <typename Tags, typename Back>
-void RepeatMap::addAll(const Tags& tags, Back&& back) {
-    // Far enough ahead to hide a miss, near enough to stay in the cache.
-    constexpr std::size_t kAhead = 32;
-    Key ahead[kAhead];
-    const std::size_t count = std::size(tags);
-    for (std::size_t i = 0; i < count && i < kAhead; ++i) {
-        ahead[i] = keyOf(tagOf(tags[i]));
-        prefetch(ahead[i]);
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        const Key key = ahead[i % kAhead];
-        if (i + kAhead < count) {
-            ahead[i % kAhead] = keyOf(tagOf(tags[i + kAhead]));
-            prefetch(ahead[i % kAhead]);
-        }
-        back(add(key, tagOf(tags[i])));
-    }
+// --- RepeatReads ---
+
+void RepeatReads::setRows(RowAt rowAt) {
+    pointAt(std::move(rowAt));
+    clear();
+}
+
+void RepeatReads::pointAt(RowAt rowAt) {
+    rowAt_ = rowAt;
+    animals_.setRows(std::move(rowAt));
 }
 
 void RepeatReads::setWindow(RepeatWindow window) {
-    map_ = RepeatMap(window);
-    repeats_.clear();
-    rows_ = 0;
+    window_ = window;
+    clear();
 }
 
-inline void RepeatReads::keep(const ReadMark& mark) {
-    if (mark.isRepeat()) {
-        repeats_.push_back({static_cast<std::uint32_t>(rows_), mark.firstAt, mark.count});
+void RepeatReads::setKeepsMarks(bool keep) {
+    if (keep != keepsMarks_) {
+        keepsMarks_ = keep;
+        clear();
     }
-    ++rows_;
 }
 
-ReadMark RepeatReads::addRow(const TagData& tag) {
-    const ReadMark mark = map_.add(tag);
-    keep(mark);
+inline std::uint32_t RepeatReads::secondsOf(const TagData& tag) {
+    return clampedSeconds(seconds_.of(tag));
+}
+
+inline bool RepeatReads::sameWindow(std::uint32_t first, std::uint32_t now) const {
+    return inWindow(window_, first, now);
+}
+
+const RepeatReads::RepeatRow* RepeatReads::findRepeat(std::size_t row) const {
+    const std::size_t count = repeats_.size();
+    if (count == 0) {
+        return nullptr;
+    }
+    // Repeats spread over the rows about evenly: start where the row would
+    // be if they did, and widen the step from there until it is passed.
+    const std::size_t guess =
+        rows_ > 0
+            ? std::min<std::size_t>(count - 1, static_cast<std::uint64_t>(row) * count / rows_)
+            : count - 1;
+    // The first repeat at or past the row lies in [from, to).
+    std::size_t from = 0;
+    std::size_t to = count;
+    if (repeats_[guess].row < row) {
+        std::size_t below = guess;  // a repeat before the row
+        std::size_t step = 1;
+        while (below + step < count && repeats_[below + step].row < row) {
+            below += step;
+            step *= 2;
+        }
+        from = below + 1;
+        to = std::min(count, below + step + 1);
+    } else {
+        std::size_t atOrPast = guess;
+        std::size_t step = 1;
+        while (atOrPast >= step && repeats_[atOrPast - step].row >= row) {
+            atOrPast -= step;
+            step *= 2;
+        }
+        from = atOrPast >= step ? atOrPast - step + 1 : 0;
+        to = atOrPast + 1;
+    }
+    const auto found = std::lower_bound(
+        repeats_.begin() + static_cast<std::ptrdiff_t>(from),
+        repeats_.begin() + static_cast<std::ptrdiff_t>(to), row,
+        [](const RepeatRow& repeat, std::size_t wanted) { return repeat.row < wanted; });
+    return found != repeats_.begin() + static_cast<std::ptrdiff_t>(to) && found->row == row
+               ? &*found
+               : nullptr;
+}
+
+inline ReadMark RepeatReads::markBefore(std::uint32_t row) {
+    if (const RepeatRow* repeat = findRepeat(row)) {
+        return ReadMark{repeat->firstAt, repeat->count};
+    }
+    const TagData* tag = rowAt_ ? rowAt_(row) : nullptr;
+    return ReadMark{tag != nullptr ? secondsOf(*tag) : 0, 1};
+}
+
+inline ReadMark RepeatReads::add(const TagKey& key, const TagData& tag) {
+    const auto row = static_cast<std::uint32_t>(rows_);
+    const std::uint32_t before = animals_.add(key, row);
+    ++rows_;
+    if (!keepsMarks_) {
+        return ReadMark{};
+    }
+    const std::uint32_t now = secondsOf(tag);
+    if (before == AnimalRows::kNoRow) {
+        return ReadMark{now, 1};
+    }
+    const ReadMark previous = markBefore(before);
+    if (!sameWindow(previous.firstAt, now)) {
+        return ReadMark{now, 1};
+    }
+    const ReadMark mark{previous.firstAt, previous.count < std::numeric_limits<std::uint32_t>::max()
+                                              ? previous.count + 1
+                                              : previous.count};
+    repeats_.push_back({row, mark.firstAt, mark.count});
     return mark;
 }
 
+ReadMark RepeatReads::addRow(const TagData& tag) {
+    return add(tag_key::of(tag), tag);
+}
+
+template <typename Rows>
+void RepeatReads::addAll(const Rows& rows) {
+    // Each slot is looked up a few reads ahead of its turn, so that it is
+    // in the cache by then.
+    constexpr std::size_t kAhead = 32;
+    TagKey ahead[kAhead];
+    const std::size_t count = std::size(rows);
+    for (std::size_t i = 0; i < count && i < kAhead; ++i) {
+        ahead[i] = tag_key::of(tagOf(rows[i]));
+        animals_.prefetch(ahead[i]);
+    }
+    // Nearer its turn, the slot is there and names the row to compare with.
+    constexpr std::size_t kRowAhead = kAhead / 4;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TagKey key = ahead[i % kAhead];
+        if (i + kAhead < count) {
+            ahead[i % kAhead] = tag_key::of(tagOf(rows[i + kAhead]));
+            animals_.prefetch(ahead[i % kAhead]);
+        }
+        if (i + kRowAhead < count) {
+            animals_.prefetchRow(ahead[(i + kRowAhead) % kAhead]);
+        }
+        add(key, tagOf(rows[i]));
+    }
+}
+
 void RepeatReads::addRows(std::span<const TagData> tags) {
-    map_.addAll(tags, [this](const ReadMark& mark) { keep(mark); });
+    addAll(tags);
 }
 
 void RepeatReads::rebuild(std::span<const TagItem> rows) {
-    map_ = RepeatMap(map_.window());
-    repeats_.clear();
-    rows_ = 0;
-    map_.reserve(rows.size());
-    map_.addAll(rows, [this](const ReadMark& mark) { keep(mark); });
-    map_.fit();
+    clear();
+    // The rows given are the ones read back while they are counted; they
+    // are the first rows of the log, where the table looks afterwards.
+    RowAt log = rowAt_;
+    pointAt([rows](std::size_t row) -> const TagData* {
+        return row < rows.size() ? &rows[row].tag : nullptr;
+    });
+    animals_.reserve(rows.size());
+    addAll(rows);
+    animals_.fit();
+    pointAt(std::move(log));
 }
 
 void RepeatReads::reserve(std::size_t rows) {
-    map_.reserve(rows);
+    animals_.reserve(rows);
 }
 
 void RepeatReads::done() {
-    map_.fit();
+    animals_.fit();
 }
 
 void RepeatReads::clear() {
-    map_ = RepeatMap(map_.window());
+    animals_.clear();
     repeats_.clear();
     repeats_.shrink_to_fit();
     rows_ = 0;
 }
 
 ReadMark RepeatReads::markOf(std::size_t index) const {
-    const auto found =
-        std::lower_bound(repeats_.begin(), repeats_.end(), index,
-                         [](const RepeatRow& repeat, std::size_t row) { return repeat.row < row; });
-    if (found == repeats_.end() || found->row != index) {
-        return ReadMark{};
+    if (const RepeatRow* repeat = findRepeat(index)) {
+        return ReadMark{repeat->firstAt, repeat->count};
     }
-    return ReadMark{found->firstAt, found->count};
+    return ReadMark{};
 }
 
 namespace repeat_text {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "pages/log/animal_rows.h"
 #include "pages/log/read_time.h"
+#include "pages/log/tag_key.h"
 #include "protocol/tag_data.h"
 #include "views/tag_item.h"
 
@@ -37,11 +39,6 @@ class RepeatMap {
 
     // Counts a read and tells which read of its window it is.
     ReadMark add(const TagData& tag);
-    // Reads in a row, each slot looked up a few reads ahead of its turn so
-    // that it is in the cache by then; `back` is told each read's mark.
-    // (Defined beside RepeatReads, its only user.)
-    template <typename Tags, typename Back>
-    void addAll(const Tags& tags, Back&& back);
     void clear();
     // Room for `animals` without growing (an upper bound, e.g. the records
     // about to be read); fit() gives back what the animals do not need.
@@ -61,16 +58,9 @@ class RepeatMap {
         std::uint8_t spare = 0;
     };
     static_assert(sizeof(Slot) == 16);
-    struct Key {
-        std::uint64_t number = 0;
-        std::uint32_t hash = 0;
-        std::uint8_t length = 0;
-    };
-
-    static Key keyOf(const TagData& tag);
-    ReadMark add(const Key& key, const TagData& tag);
-    void prefetch(const Key& key) const;
-    Slot& slotFor(const Key& key);
+    ReadMark add(const TagKey& key, const TagData& tag);
+    void prefetch(const TagKey& key) const;
+    Slot& slotFor(const TagKey& key);
     void rehash(std::size_t capacity);
     bool sameWindow(std::uint32_t first, std::uint32_t now) const;
 
@@ -80,21 +70,32 @@ class RepeatMap {
     read_time::SecondsOfReads seconds_;
 };
 
-// The repeats among the rows of the log, in row order, and the map behind
-// them. Only a repeat keeps a mark (12 bytes); a first read keeps nothing.
+// The repeats among the rows of the log, in row order, and the animals
+// behind them. Each animal is known by its newest row (`AnimalRows`); the
+// mark of a read follows from the mark of the read before it. Only a repeat
+// keeps a mark (12 bytes), and only while marks are wanted.
 class RepeatReads {
   public:
-    void setWindow(RepeatWindow window);
-    RepeatWindow window() const { return map_.window(); }
+    using RowAt = AnimalRows::RowAt;
 
-    // A row added at the end of the log.
+    // Where the rows are: row i of the log, oldest first, once it was added.
+    // Everything counted is forgotten.
+    void setRows(RowAt rowAt);
+    void setWindow(RepeatWindow window);
+    RepeatWindow window() const { return window_; }
+    // Without marks only the animals are counted (every read shows as a
+    // first one); changing it forgets what was counted.
+    void setKeepsMarks(bool keep);
+    bool keepsMarks() const { return keepsMarks_; }
+
+    // Row reads() has just been added at the end of the log: it is `tag`.
     ReadMark addRow(const TagData& tag);
     // Rows added at the end of the log, one batch of the start-up pass.
     void addRows(std::span<const TagData> tags);
-    // Forgets everything and counts the rows again (after rows were deleted,
-    // or the window changed).
+    // Forgets everything and counts `rows` again (after rows were deleted,
+    // or the window changed); they are the first rows of the log.
     void rebuild(std::span<const TagItem> rows);
-    // `rows` are about to be added: the map takes room for them at once;
+    // `rows` are about to be added: the table takes room for them at once;
     // done() gives back what their animals do not need.
     void reserve(std::size_t rows);
     void done();
@@ -102,11 +103,11 @@ class RepeatReads {
 
     // The mark of row `index`, or a first read when it is not a repeat.
     ReadMark markOf(std::size_t index) const;
-    std::size_t animals() const { return map_.animals(); }
+    std::size_t animals() const { return animals_.animals(); }
     std::size_t reads() const { return rows_; }
     std::size_t repeatRows() const { return repeats_.size(); }
     std::size_t bytesUsed() const {
-        return map_.bytesUsed() + repeats_.capacity() * sizeof(RepeatRow);
+        return animals_.bytesUsed() + repeats_.capacity() * sizeof(RepeatRow);
     }
 
   private:
@@ -117,11 +118,25 @@ class RepeatReads {
     };
     static_assert(sizeof(RepeatRow) == 12);
 
-    void keep(const ReadMark& mark);
+    void pointAt(RowAt rowAt);
+    ReadMark add(const TagKey& key, const TagData& tag);
+    template <typename Rows>
+    void addAll(const Rows& rows);
+    // The read before, by its row: its own mark, its time when it is a first read.
+    ReadMark markBefore(std::uint32_t row);
+    std::uint32_t secondsOf(const TagData& tag);
+    bool sameWindow(std::uint32_t first, std::uint32_t now) const;
+    // The repeat of `row` among the kept ones, if it is one: a few steps
+    // from where it would be if repeats were spread evenly.
+    const RepeatRow* findRepeat(std::size_t row) const;
 
-    RepeatMap map_;
+    RowAt rowAt_;
+    RepeatWindow window_ = RepeatWindow::FiveMinutes;
+    bool keepsMarks_ = true;
+    AnimalRows animals_;
     std::vector<RepeatRow> repeats_;  // ascending rows
     std::size_t rows_ = 0;
+    read_time::SecondsOfReads seconds_;
 };
 
 // "2nd", "3rd", ... is language work: the texts take the count as a number.
