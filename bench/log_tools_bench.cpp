@@ -75,7 +75,7 @@ std::vector<TagItem> rowsOf(const std::vector<TagData>& tags) {
     std::vector<TagItem> rows;
     rows.reserve(tags.size());
     for (const TagData& tag : tags) {
-        rows.push_back(TagItem{.tag = tag, .height = 212, .showPosition = true});
+        rows.push_back(TagItem{.tag = tag});
     }
     return rows;
 }

@@ -148,7 +148,12 @@ void BM_ScrollFrame(benchmark::State& state) {
 // --- The straightforward forms, on the same engine calls ---
 
 // A row of the plain list: the record and its node, as rows once were.
-struct PlainRow : TagItem {
+struct PlainRow {
+    TagData tag;
+    float height = 0;
+    bool selectionMode = false;
+    bool selected = false;
+    bool showPosition = false;
     LOGItem* node = nullptr;
 };
 
@@ -160,8 +165,8 @@ struct PlainList {
         view->retain();
         view->setContentSize(engine::Size{720, kViewHeight});
         for (const TagData& tag : tags(count)) {
-            rows.push_back(PlainRow{
-                TagItem{.tag = tag, .height = LOGItem::getSize().height, .showPosition = true}});
+            rows.push_back(
+                PlainRow{.tag = tag, .height = LOGItem::getSize().height, .showPosition = true});
         }
         resetInnerS();
         view->setInnerContainerPosition(
@@ -175,8 +180,8 @@ struct PlainList {
     PlainList& operator=(const PlainList&) = delete;
 
     void addItem(const TagData& tag) {
-        rows.push_back(PlainRow{
-            TagItem{.tag = tag, .height = LOGItem::getSize().height, .showPosition = true}});
+        rows.push_back(
+            PlainRow{.tag = tag, .height = LOGItem::getSize().height, .showPosition = true});
         resetInnerS();
     }
     void resetInnerS() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/director.h"
 #include "engine/layout/layout_loader.h"
@@ -170,8 +171,8 @@ void LOGItem::selectIt(bool on) {
         select->setBright(on);
     }
     if (list_) {
-        if (TagItem* row = list_->getTagByNode(this)) {
-            row->selected = on;
+        if (const std::optional<std::size_t> row = list_->getRowIndexByNode(this)) {
+            list_->setRowSelected(*row, on);
         }
     }
 }

@@ -227,10 +227,10 @@ void MyScrollView::addItem(TagData tag, const engine::Size& size, bool selection
     const bool followTop = isNearTop();
     const float placeY = getInnerContainerPosition().y;
     tagRowWidth_ = size.width;
-    tagItems_.push_back(TagItem{.tag = tag,
-                                .height = size.height,
-                                .selectionMode = selectionMode,
-                                .showPosition = showPosition});
+    selectionMode_ = selectionMode;
+    showPosition_ = showPosition;
+    noteRowHeights(1, size.height);
+    tagItems_.push_back(TagItem{.tag = tag});
     newRowMarks_.push_back(NewRowMark{tagItems_.size() - 1, kNewRowMarkTime});
     // Under an index the row shows only once the index names it.
     rowsAdded(subset_ ? 0 : 1, followTop, placeY);
@@ -245,21 +245,40 @@ void MyScrollView::addItems(const std::vector<TagData>& tags, const engine::Size
     const float placeY = getInnerContainerPosition().y;
     reserveFor(tagItems_, tagItems_.size() + tags.size());
     tagRowWidth_ = size.width;
+    selectionMode_ = selectionMode;
+    showPosition_ = showPosition;
+    noteRowHeights(tags.size(), size.height);
     for (const TagData& tag : tags) {
-        tagItems_.push_back(TagItem{.tag = tag,
-                                    .height = size.height,
-                                    .selectionMode = selectionMode,
-                                    .showPosition = showPosition});
+        tagItems_.push_back(TagItem{.tag = tag});
     }
     // Adding one by one would re-lay the list out after each row; the
     // container ends up at the same place and scrolls to the same target.
     rowsAdded(subset_ ? 0 : tags.size(), followTop, placeY);
 }
 
+void MyScrollView::noteRowHeights(std::size_t count, float height) {
+    // Called before `count` rows of `height` are appended.
+    const std::size_t rows = tagItems_.size();
+    if (rows == 0) {
+        rowHeights_ = {};
+        tagRowHeight_ = height;
+        return;
+    }
+    if (rowHeights_.empty()) {
+        if (height == tagRowHeight_) {
+            return;
+        }
+        reserveFor(rowHeights_, rows + count);
+        rowHeights_.assign(rows, tagRowHeight_);
+    }
+    reserveFor(rowHeights_, rows + count);
+    rowHeights_.insert(rowHeights_.end(), count, height);
+}
+
 void MyScrollView::beginOlderRows(std::size_t count) {
     olderRows_.clear();
     olderHeight_ = 0;
-    olderUniform_ = true;
+    olderHeights_ = {};
     // The rows there are, and some for live tags after them: a list that
     // grows by doubling would hold a second copy of every row meanwhile.
     // Room not yet written costs no memory.
@@ -273,26 +292,30 @@ void MyScrollView::addOlderRows(std::span<const TagData> tags, const engine::Siz
     }
     if (olderRows_.empty()) {
         olderHeight_ = size.height;
-    } else if (size.height != olderHeight_) {
-        olderUniform_ = false;
+        olderHeights_ = {};
+    } else if (olderHeights_.empty() && size.height != olderHeight_) {
+        olderHeights_.assign(olderRows_.size(), olderHeight_);
+    }
+    if (!olderHeights_.empty()) {
+        olderHeights_.insert(olderHeights_.end(), tags.size(), size.height);
     }
     tagRowWidth_ = size.width;
+    selectionMode_ = selectionMode;
+    showPosition_ = showPosition;
     reserveFor(olderRows_, olderRows_.size() + tags.size());
     for (const TagData& tag : tags) {
-        olderRows_.push_back(TagItem{.tag = tag,
-                                     .height = size.height,
-                                     .selectionMode = selectionMode,
-                                     .showPosition = showPosition});
+        olderRows_.push_back(TagItem{.tag = tag});
     }
 }
 
 void MyScrollView::dropOlderRows() {
     olderRows_ = {};
+    olderHeights_ = {};
 }
 
 void MyScrollView::showOlderRows() {
     if (olderRows_.empty()) {
-        olderRows_ = {};
+        dropOlderRows();
         return;
     }
     const float fromTop = getInnerContainerPosition().y - topPositionY();
@@ -305,12 +328,34 @@ void MyScrollView::showOlderRows() {
     // Rows of one height below rows of the same height: the offsets stay a
     // multiple of it, and no row needs to be looked at again.
     syncRowOffsets();
-    const bool stillUniform = !subset_ && olderUniform_ && olderHeight_ > 0 && uniformRows_ &&
-                              (summedRows_ == 0 || uniformHeight_ == olderHeight_);
+    const bool stillUniform = !subset_ && olderHeights_.empty() && olderHeight_ > 0 &&
+                              uniformRows_ && (summedRows_ == 0 || uniformHeight_ == olderHeight_);
+    // The heights go below in the same way: one for all while all share it.
+    if (tagItems_.empty()) {
+        rowHeights_ = std::move(olderHeights_);
+        tagRowHeight_ = olderHeight_;
+    } else if (!olderHeights_.empty() || !rowHeights_.empty() || olderHeight_ != tagRowHeight_) {
+        std::vector<float> heights = std::move(olderHeights_);
+        if (heights.empty()) {
+            heights.assign(added, olderHeight_);
+        }
+        reserveFor(heights, added + tagItems_.size());
+        if (rowHeights_.empty()) {
+            heights.insert(heights.end(), tagItems_.size(), tagRowHeight_);
+        } else {
+            heights.insert(heights.end(), rowHeights_.begin(), rowHeights_.end());
+        }
+        rowHeights_ = std::move(heights);
+    }
+    // Rows ticked among the newest while the older ones were read stay
+    // ticked: the older rows come below them unticked.
+    if (!selected_.empty()) {
+        selected_.insert(selected_.begin(), added, false);
+    }
     reserveFor(olderRows_, olderRows_.size() + tagItems_.size());
     olderRows_.insert(olderRows_.end(), tagItems_.begin(), tagItems_.end());
     tagItems_.swap(olderRows_);
-    olderRows_ = {};
+    dropOlderRows();
     // Everything that points at rows by place moves up by what came below.
     for (NewRowMark& mark : newRowMarks_) {
         mark.index += added;
@@ -415,8 +460,63 @@ void MyScrollView::resetInnerS() {
 }
 
 std::size_t MyScrollView::removeTagItemsIf(const std::function<bool(const TagItem&)>& remove) {
+    return removeRowsWhere([this, &remove](std::size_t index) { return remove(tagItems_[index]); });
+}
+
+std::size_t MyScrollView::removeSelectedTagItems() {
+    if (selectedCount_ == 0) {
+        removeAllChildren();
+        return 0;
+    }
+    return removeRowsWhere([this](std::size_t index) { return isRowSelected(index); });
+}
+
+std::size_t MyScrollView::removeRowsWhere(const std::function<bool(std::size_t)>& remove) {
     removeAllChildren();
-    const std::size_t removed = std::erase_if(tagItems_, remove);
+    // One pass moves each kept row, its height and its tick down to its
+    // new place; `remove` sees row `index` before anything is written there.
+    const std::size_t rows = tagItems_.size();
+    const bool keepHeights = !rowHeights_.empty();
+    const bool keepTicks = !selected_.empty();
+    if (keepTicks) {
+        selected_.resize(rows, false);
+    }
+    std::size_t kept = 0;
+    std::size_t ticked = 0;
+    for (std::size_t index = 0; index < rows; ++index) {
+        if (remove(index)) {
+            continue;
+        }
+        if (kept != index) {
+            tagItems_[kept] = tagItems_[index];
+            if (keepHeights) {
+                rowHeights_[kept] = rowHeights_[index];
+            }
+        }
+        if (keepTicks) {
+            const bool on = selected_[index];
+            selected_[kept] = on;
+            ticked += on ? 1 : 0;
+        }
+        ++kept;
+    }
+    const std::size_t removed = rows - kept;
+    tagItems_.erase(tagItems_.begin() + static_cast<std::ptrdiff_t>(kept), tagItems_.end());
+    if (keepTicks) {
+        selected_.resize(kept);
+        selectedCount_ = ticked;
+    }
+    if (keepHeights) {
+        rowHeights_.resize(kept);
+        // The rows left may all share one height again.
+        const auto differs = [this](float h) { return h != rowHeights_.front(); };
+        if (kept == 0 || std::none_of(rowHeights_.begin(), rowHeights_.end(), differs)) {
+            if (kept > 0) {
+                tagRowHeight_ = rowHeights_.front();
+            }
+            rowHeights_ = {};
+        }
+    }
     if (removed > 0) {
         subset_ = false;
         shownRows_.clear();
@@ -436,7 +536,10 @@ void MyScrollView::reserveTagItems(std::size_t count) {
 void MyScrollView::clearTagItems() {
     removeAllChildren();
     tagItems_.clear();
-    olderRows_ = {};
+    rowHeights_ = {};
+    selected_ = {};
+    selectedCount_ = 0;
+    dropOlderRows();
     subset_ = false;
     shownRows_.clear();
     resetRowOffsets();
@@ -482,8 +585,15 @@ void MyScrollView::syncRowOffsets() {
     if (summedRows_ > shown) {
         resetRowOffsets();
     }
+    // Every row of the list has one height, so the shown ones do too.
+    if (rowHeights_.empty() && uniformRows_ && tagRowHeight_ > 0 &&
+        (summedRows_ == 0 || uniformHeight_ == tagRowHeight_)) {
+        uniformHeight_ = tagRowHeight_;
+        summedRows_ = shown;
+        return;
+    }
     for (std::size_t i = summedRows_; i < shown; ++i) {
-        const float h = tagItems_[shownRowAt(i)].height;
+        const float h = getRowHeight(shownRowAt(i));
         if (uniformRows_ && h > 0 && (i == 0 || h == uniformHeight_)) {
             uniformHeight_ = h;
             continue;
@@ -552,18 +662,63 @@ void MyScrollView::forgetRowNodes() {
 }
 
 TagItem* MyScrollView::getTagByNode(const engine::Node* node) {
+    const std::optional<std::size_t> index = getRowIndexByNode(node);
+    return index ? &tagItems_[*index] : nullptr;
+}
+
+std::optional<std::size_t> MyScrollView::getRowIndexByNode(const engine::Node* node) {
     if (!node) {
-        return nullptr;
+        return std::nullopt;
     }
     if (!liveRowsValid()) {
         rebuildLiveRows();
     }
     for (const LiveRow& row : liveRows_) {
         if (row.node.get() == node) {
-            return &tagItems_[row.index];
+            return row.index;
         }
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+void MyScrollView::setRowSelected(std::size_t index, bool on) {
+    if (index >= tagItems_.size()) {
+        return;
+    }
+    if (index >= selected_.size()) {
+        if (!on) {
+            return;
+        }
+        selected_.resize(tagItems_.size(), false);
+    }
+    if (selected_[index] == on) {
+        return;
+    }
+    selected_[index] = on;
+    if (on) {
+        ++selectedCount_;
+    } else {
+        --selectedCount_;
+    }
+}
+
+void MyScrollView::selectAllRows(bool on) {
+    selected_.clear();
+    selectedCount_ = 0;
+    if (on) {
+        selected_.assign(tagItems_.size(), true);
+        selectedCount_ = tagItems_.size();
+    }
+}
+
+void MyScrollView::selectShownRows(bool on) {
+    if (!subset_) {
+        selectAllRows(on);
+        return;
+    }
+    for (const std::uint32_t index : shownRows_) {
+        setRowSelected(index, on);
+    }
 }
 
 LOGItem* MyScrollView::getRowNode(std::size_t index) const {
@@ -654,7 +809,7 @@ void MyScrollView::updateItems(float /*dt*/) {
             dropLiveRow(i);
             continue;
         }
-        const float h = tagItems_[row.index].height;
+        const float h = getRowHeight(row.index);
         const float y = py + row.node->getPositionY();
         if (y < -h / 2 || y > viewHeight + h / 2) {
             removedThisFrame_.push_back(row.index);
@@ -673,13 +828,12 @@ void MyScrollView::updateItems(float /*dt*/) {
     const auto [first, end] = rowsNear(from, to);
     for (std::size_t position = first; position < end; ++position) {
         const std::size_t index = shownRowAt(position);
-        const TagItem& item = tagItems_[index];
         if (getRowNode(index) != nullptr ||
             std::find(removedThisFrame_.begin(), removedThisFrame_.end(), index) !=
                 removedThisFrame_.end()) {
             continue;
         }
-        const float h = item.height;
+        const float h = getRowHeight(index);
         const float centreY = bottom + static_cast<float>(rowOffset(position)) + h / 2;
         const float y = py + centreY;
         if (-h / 2 < y && y < viewHeight + h / 2) {
@@ -693,12 +847,12 @@ void MyScrollView::showRow(std::size_t index, float centreY) {
     if (!node) {
         return;
     }
-    TagItem& item = tagItems_[index];
-    node->setShowPosition(item.showPosition);
-    node->initTagDatas(item.tag, this);
+    node->setShowPosition(showPosition_);
+    node->initTagDatas(tagItems_[index].tag, this);
     node->setPosition(engine::Vec2{tagRowWidth_ / 2, centreY});
-    node->startSelect(item.selectionMode);
-    node->selectIt(item.selected);
+    node->startSelect(selectionMode_);
+    // Not yet the row's node: the tick is shown, not written back.
+    node->selectIt(isRowSelected(index));
     node->markNew(isRowMarkedNew(index));
     if (rowDecorator_) {
         rowDecorator_(node, index);

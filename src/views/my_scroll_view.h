@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -79,6 +80,9 @@ class MyScrollView : public engine::ScrollView {
     static void resetPosWithItemHeight(engine::ScrollView* view, float itemHeight, float margin);
 
     // --- Tag rows ---
+    // Selection mode and show-position are the list's, shared by all its
+    // rows: the last values given to an add are the list's from then on (a
+    // list's callers give every row the same).
     // Appends a row (no node, not selected), marked as new for a moment.
     // When the list shows its top (or is within one row of it), the newest
     // rows are brought into view; otherwise the list keeps the user's place
@@ -112,16 +116,38 @@ class MyScrollView : public engine::ScrollView {
     // each row leaving it (half a row of slack above and below).
     void updateItems(float dt);
 
-    // The rows, oldest first. Their tags and flags may be changed in place;
-    // their sizes are the list's. Rows are removed only through
-    // the list, which keeps its running total of heights.
+    // The rows, oldest first. Their tags may be changed in place; their
+    // heights and flags are the list's (below). Rows are removed only
+    // through the list, which keeps its running total of heights.
     std::span<TagItem> getTagItems() { return tagItems_; }
     std::span<const TagItem> getTagItems() const { return tagItems_; }
     std::size_t getTagItemCount() const { return tagItems_.size(); }
     // Removes the rows for which `remove` is true, keeping the order of the
-    // rest; every row node goes (call `resetInnerS()` to lay the rest out).
-    // Returns how many were removed.
+    // rest and what is selected among them; every row node goes (call
+    // `resetInnerS()` to lay the rest out). Returns how many were removed.
     std::size_t removeTagItemsIf(const std::function<bool(const TagItem&)>& remove);
+    // The same for the selected rows.
+    std::size_t removeSelectedTagItems();
+    float getRowHeight(std::size_t index) const {
+        return rowHeights_.empty() ? tagRowHeight_ : rowHeights_[index];
+    }
+
+    // Selection mode of every row. Only the list's state: row nodes in view
+    // are their owner's to change (`LOGItem::startSelect`); nodes made from
+    // now on show it.
+    bool getSelectionMode() const { return selectionMode_; }
+    void setSelectionMode(bool on) { selectionMode_ = on; }
+    bool getShowPosition() const { return showPosition_; }
+    // Whether row `index` is ticked. Setting it leaves a node in view as it
+    // is (`LOGItem::selectIt` sets both); a node made later shows it.
+    bool isRowSelected(std::size_t index) const {
+        return index < selected_.size() && selected_[index];
+    }
+    void setRowSelected(std::size_t index, bool on);
+    // Every row, or every row shown (all of them without an index).
+    void selectAllRows(bool on);
+    void selectShownRows(bool on);
+    std::size_t getSelectedRowCount() const { return selectedCount_; }
     // Forgets every tag row and its node; the scrolled content is emptied.
     void clearTagItems();
     // Room for `count` tag rows in all, so that rows added up to that count
@@ -129,6 +155,7 @@ class MyScrollView : public engine::ScrollView {
     void reserveTagItems(std::size_t count);
     // The row whose current node is `node`, or null.
     TagItem* getTagByNode(const engine::Node* node);
+    std::optional<std::size_t> getRowIndexByNode(const engine::Node* node);
     // The node showing row `index` now, or null while it is out of view.
     LOGItem* getRowNode(std::size_t index) const;
     // Rows that have a node now, in no particular order.
@@ -186,11 +213,22 @@ class MyScrollView : public engine::ScrollView {
     float upDownSide_ = 0;
     int order_ = 0;
     std::vector<TagItem> tagItems_;
-    // Rows waiting to go below the others, and whether they share one
-    // height (`olderHeight_`).
+    // What a row has beside its record, kept for all rows at once: while
+    // every row has one height (the log's rows do) that height is all there
+    // is; once a row of another height comes, rowHeights_ holds each row's.
+    float tagRowHeight_ = 0;
+    std::vector<float> rowHeights_;
+    bool selectionMode_ = false;
+    bool showPosition_ = false;
+    // One bit a row; rows past its end are not selected (most lists never
+    // select any).
+    std::vector<bool> selected_;
+    std::size_t selectedCount_ = 0;
+    // Rows waiting to go below the others, their height and (once those
+    // differ) each one's.
     std::vector<TagItem> olderRows_;
     float olderHeight_ = 0;
-    bool olderUniform_ = true;
+    std::vector<float> olderHeights_;
     // Tag rows share one width: the last one given.
     float tagRowWidth_ = 0;
     std::vector<ScrollItem> scrollItems_;
@@ -220,6 +258,8 @@ class MyScrollView : public engine::ScrollView {
     // The running automatic scroll is one to the top (ours).
     bool scrollingToTop_ = false;
 
+    void noteRowHeights(std::size_t count, float height);
+    std::size_t removeRowsWhere(const std::function<bool(std::size_t)>& remove);
     void rowsAdded(std::size_t count, bool followTop, float placeY);
     void setUnseenRows(int count);
     void ageNewRowMarks(float dt);

@@ -393,13 +393,13 @@ TEST_F(LogPage, SelectAllReachesRowsNotShownAndDeletesThem) {
     ASSERT_TRUE(click(headerButton(page, "Btn_delete")));
     ASSERT_TRUE(click(allButton));
     EXPECT_TRUE(allButton->isBright());
-    for (const TagItem& item : page->getList()->getTagItems()) {
-        EXPECT_TRUE(item.selected) << item.tag.rowNumber;
+    for (std::size_t i = 0; i < page->getList()->getTagItemCount(); ++i) {
+        EXPECT_TRUE(page->getList()->isRowSelected(i)) << i;
     }
     ASSERT_TRUE(click(allButton));
     EXPECT_FALSE(allButton->isBright());
-    for (const TagItem& item : page->getList()->getTagItems()) {
-        EXPECT_FALSE(item.selected) << item.tag.rowNumber;
+    for (std::size_t i = 0; i < page->getList()->getTagItemCount(); ++i) {
+        EXPECT_FALSE(page->getList()->isRowSelected(i)) << i;
     }
 
     ASSERT_TRUE(click(allButton));
@@ -419,7 +419,7 @@ TEST_F(LogPage, LiveTagInSelectionModeShowsItsSelectBox) {
     readLive(record(7, 0));
     tick(0);
     ASSERT_EQ(page->getList()->getTagItemCount(), 2u);
-    EXPECT_TRUE(page->getList()->getTagItems()[1].selectionMode);
+    EXPECT_TRUE(page->getList()->getSelectionMode());
     LOGItem* row = shownRow(page->getList(), 2);
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(selectBox(row)->isVisible());

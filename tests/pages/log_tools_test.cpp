@@ -79,7 +79,7 @@ std::vector<unsigned char> storedBytes() {
 std::vector<TagItem> rowsOf(const std::vector<TagData>& tags) {
     std::vector<TagItem> rows;
     for (const TagData& tag : tags) {
-        rows.push_back(TagItem{.tag = tag, .height = 212, .showPosition = true});
+        rows.push_back(TagItem{.tag = tag});
     }
     return rows;
 }

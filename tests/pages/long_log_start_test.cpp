@@ -157,11 +157,13 @@ TEST_F(LongLogStart, SelectAllStartedWhileLoadingSelectsEveryRow) {
     ASSERT_TRUE(click(top->getChildByName("Btn_delete")));
     ASSERT_TRUE(click(top->getChildByName("Btn_All")));
     EXPECT_FALSE(page->isLoadingOlderRows());
+    const MyScrollView* list = page->getList();
     std::size_t selected = 0;
-    for (const TagItem& item : page->getList()->getTagItems()) {
-        selected += item.selected ? 1 : 0;
+    for (std::size_t i = 0; i < list->getTagItemCount(); ++i) {
+        selected += list->isRowSelected(i) ? 1 : 0;
     }
     EXPECT_EQ(selected, static_cast<std::size_t>(kCount));
+    EXPECT_EQ(list->getSelectedRowCount(), selected);
     page->deleteSelectItems(false);
     expectWholeLog(page, kCount);
 }
@@ -239,7 +241,7 @@ TEST_F(LongLogStart, RowsFarBelowShowTheirOwnRecordsAndKeepTheirTicks) {
     middle = showRow(kMiddle);
     ASSERT_NE(middle, nullptr);
     ASSERT_TRUE(click(middle->getChildByName("btnSelect")));
-    EXPECT_TRUE(list->getTagItems()[kMiddle - 1].selected);
+    EXPECT_TRUE(list->isRowSelected(kMiddle - 1));
     EXPECT_EQ(page->selectedCount(), 1);
 
     // Away (the row loses its node) and back (a new one, still ticked).

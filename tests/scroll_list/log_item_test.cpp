@@ -168,10 +168,10 @@ TEST_F(LOGItemTest, SelectionFollowsTheRowThroughTheList) {
     // A tap on the select box toggles it.
     ASSERT_TRUE(engine::TouchDispatcher::getInstance()->clickWidget(selectBox(top)));
     EXPECT_TRUE(top->isSelected());
-    EXPECT_TRUE(list->getTagItems()[9].selected);
+    EXPECT_TRUE(list->isRowSelected(9));
     ASSERT_TRUE(engine::TouchDispatcher::getInstance()->clickWidget(selectBox(top)));
     EXPECT_FALSE(top->isSelected());
-    EXPECT_FALSE(list->getTagItems()[9].selected);
+    EXPECT_FALSE(list->isRowSelected(9));
     top->selectIt(true);
 
     // Away and back: a new node, still selected.

@@ -224,10 +224,11 @@ TEST_F(TagRowsTest, LayoutFollowsRemovedRows) {
     addRows(list, 12);
     list->addItem(tagNumbered(13), Size{720, 500}, false, false);
     run(0.6f);
-    for (TagItem& item : list->getTagItems()) {
-        item.selected = item.tag.rowNumber % 3 == 0 || item.tag.rowNumber == 13;
+    for (std::size_t i = 0; i < list->getTagItemCount(); ++i) {
+        const int n = list->getTagItems()[i].tag.rowNumber;
+        list->setRowSelected(i, n % 3 == 0 || n == 13);
     }
-    EXPECT_EQ(list->removeTagItemsIf([](const TagItem& item) { return item.selected; }), 5u);
+    EXPECT_EQ(list->removeSelectedTagItems(), 5u);
     EXPECT_EQ(list->getChildrenCount(), 0u) << "no node outlives the removal";
     list->resetInnerS();
     EXPECT_EQ(list->getInnerContainerSize().height, 8 * 212);

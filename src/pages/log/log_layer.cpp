@@ -422,10 +422,8 @@ void LOGLayer::enterSelection() {
         row->startSelect(true);
     }
     // Rows off screen too, so that none starts out selected when it shows.
-    for (TagItem& item : list->getTagItems()) {
-        item.selectionMode = true;
-        item.selected = false;
-    }
+    list->setSelectionMode(true);
+    list->selectAllRows(false);
     allButton->setVisible(true);
     allButton->setBright(false);
     if (deleteButton != nullptr) {
@@ -438,11 +436,7 @@ void LOGLayer::enterSelection() {
 }
 
 int LOGLayer::selectedCount() const {
-    int count = 0;
-    for (const TagItem& item : list->getTagItems()) {
-        count += item.selected ? 1 : 0;
-    }
-    return count;
+    return static_cast<int>(list->getSelectedRowCount());
 }
 
 void LOGLayer::selectionCountChanged() {
@@ -483,9 +477,7 @@ void LOGLayer::onExitSelectionPressed() {
     if (!isSelecting() || MainScene::getInstance()->isWaiting) {
         return;
     }
-    for (TagItem& item : list->getTagItems()) {
-        item.selected = false;
-    }
+    list->selectAllRows(false);
     leaveSelection();
     showNormalButtons();
 }
@@ -494,9 +486,7 @@ void LOGLayer::leaveSelection() {
     for (LOGItem* row : shownRows(list)) {
         row->startSelect(false);
     }
-    for (TagItem& item : list->getTagItems()) {
-        item.selectionMode = false;
-    }
+    list->setSelectionMode(false);
 }
 
 void LOGLayer::showNormalButtons() {
@@ -537,10 +527,7 @@ void LOGLayer::onAllPressed() {
         row->selectIt(select);
     }
     // All of what is shown: a filtered view selects its own rows only.
-    std::span<TagItem> rows = list->getTagItems();
-    for (std::size_t i = 0; i < list->getShownRowCount(); ++i) {
-        rows[list->shownRowAt(i)].selected = select;
-    }
+    list->selectShownRows(select);
     allButton->setBright(select);
     selectionCountChanged();
 }
@@ -574,7 +561,7 @@ void LOGLayer::deleteSelectItems(bool remove) {
     finishLoading();
     list->removeAllChildren();
     if (remove) {
-        list->removeTagItemsIf([](const TagItem& item) { return item.selected; });
+        list->removeSelectedTagItems();
         if (fieldTools) {
             fieldTools->rowsRemoved();
         }
@@ -587,8 +574,8 @@ void LOGLayer::deleteSelectItems(bool remove) {
     int row = 1;
     for (TagItem& item : list->getTagItems()) {
         item.tag.rowNumber = row++;
-        item.selectionMode = false;
     }
+    list->setSelectionMode(false);
     MainScene::getInstance()->isWaiting = false;
     showNormalButtons();
 }

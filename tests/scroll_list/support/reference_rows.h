@@ -30,7 +30,7 @@ class ReferenceRows {
         const float bottom = stack < contentHeight ? contentHeight - stack : side;
         float offset = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            const float h = items[i].height;
+            const float h = list.getRowHeight(i);
             if (nodeY_[i]) {
                 const float y = py + *nodeY_[i];
                 if (y < -h / 2 || y > viewHeight + h / 2) {
@@ -59,8 +59,8 @@ class ReferenceRows {
         const float bottom = stack < contentHeight ? contentHeight - stack : list.getUpDownSide();
         std::vector<float> positions;
         float offset = 0;
-        for (const TagItem& item : items) {
-            const float h = item.height;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const float h = list.getRowHeight(i);
             const float centre = bottom + offset + h / 2;
             positions.push_back(-h / 2 - centre);
             positions.push_back(viewHeight + h / 2 - centre);
