@@ -217,7 +217,9 @@ void LOGLayer::loadOlderBatch() {
         fieldTools->loadStarting(olderCount + newestTags.size());
     }
     const std::size_t count = std::min(kRowsPerFrame, olderCount - done);
-    std::vector<TagData> tags;
+    // One batch's room for every batch: a fresh megabyte a frame would stay
+    // with the allocator once freed.
+    std::vector<TagData>& tags = olderBatch;
     if (!stored_log::readRange(done, count, nextRowNumber + static_cast<int>(done), tags)) {
         olderRowsUnreadable();
         return;
@@ -236,6 +238,7 @@ void LOGLayer::loadOlderBatch() {
     }
     nextRowNumber += static_cast<int>(olderCount + newestTags.size());
     newestTags = {};
+    olderBatch = {};
     list->showOlderRows();
     if (fieldTools) {
         fieldTools->loadFinished();
@@ -249,6 +252,7 @@ void LOGLayer::olderRowsUnreadable() {
     unschedule(kLoadTimerKey);
     list->dropOlderRows();
     newestTags = {};
+    olderBatch = {};
     list->clearTagItems();
     storedLogUnreadable = true;
     if (fieldTools) {

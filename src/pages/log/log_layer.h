@@ -173,4 +173,5 @@ class LOGLayer : public RFLayer {
     std::size_t olderCount = 0;
     // The newest rows, for the field tools once the older ones are in.
     std::vector<TagData> newestTags;
+    std::vector<TagData> olderBatch;
 };

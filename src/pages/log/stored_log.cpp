@@ -20,10 +20,13 @@ void registerWithStore() {
     engine::SettingsStore::setRecordSizeForKey(kKey, kRecordSize, tag_rules::isTagRecord);
 }
 
-std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes, int firstRowNumber) {
+// Into `tags`, whose room is used again: the start-up pass reads the log a
+// batch at a time into one vector.
+void recordsInto(const std::vector<unsigned char>& bytes, int firstRowNumber,
+                 std::vector<TagData>& tags) {
     // One pass over the records: a long log is larger than the caches.
     const std::size_t count = bytes.size() / kRecordSize;
-    std::vector<TagData> tags;
+    tags.clear();
     tags.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         TagData tag;
@@ -33,6 +36,11 @@ std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes, int firs
         }
         tags.push_back(tag);
     }
+}
+
+std::vector<TagData> recordsOf(const std::vector<unsigned char>& bytes, int firstRowNumber) {
+    std::vector<TagData> tags;
+    recordsInto(bytes, firstRowNumber, tags);
     return tags;
 }
 
@@ -97,7 +105,7 @@ bool readRange(std::size_t first, std::size_t count, int firstRowNumber,
         engine::SettingsStore::ReadStatus::Found) {
         return false;
     }
-    out = recordsOf(bytes, firstRowNumber);
+    recordsInto(bytes, firstRowNumber, out);
     return true;
 }
 
