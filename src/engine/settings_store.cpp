@@ -489,7 +489,11 @@ SettingsStore::ReadStatus SettingsStore::readDataRange(const std::string& key, s
     if (entry.number < 0 || offset > size || length > size - offset) {
         return ReadStatus::Failed;
     }
-    std::vector<unsigned char> bytes;
+    // The caller's room is used again: a long value is read a range at a
+    // time into one buffer.
+    std::vector<unsigned char> bytes = std::move(out);
+    out.clear();
+    bytes.clear();
     bytes.reserve(length);
     std::vector<unsigned char> chunk;
     const auto chunkSize = static_cast<std::uint64_t>(store::kChunkSize);

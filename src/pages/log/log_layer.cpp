@@ -217,10 +217,11 @@ void LOGLayer::loadOlderBatch() {
         fieldTools->loadStarting(olderCount + newestTags.size());
     }
     const std::size_t count = std::min(kRowsPerFrame, olderCount - done);
-    // One batch's room for every batch: a fresh megabyte a frame would stay
-    // with the allocator once freed.
+    // One batch's room for every batch: a fresh megabyte or two a frame
+    // costs page faults, and stays with the allocator once freed.
     std::vector<TagData>& tags = olderBatch;
-    if (!stored_log::readRange(done, count, nextRowNumber + static_cast<int>(done), tags)) {
+    if (!stored_log::readRange(done, count, nextRowNumber + static_cast<int>(done), tags,
+                               olderBytes)) {
         olderRowsUnreadable();
         return;
     }
@@ -239,6 +240,7 @@ void LOGLayer::loadOlderBatch() {
     nextRowNumber += static_cast<int>(olderCount + newestTags.size());
     newestTags = {};
     olderBatch = {};
+    olderBytes = {};
     list->showOlderRows();
     if (fieldTools) {
         fieldTools->loadFinished();
@@ -253,6 +255,7 @@ void LOGLayer::olderRowsUnreadable() {
     list->dropOlderRows();
     newestTags = {};
     olderBatch = {};
+    olderBytes = {};
     list->clearTagItems();
     storedLogUnreadable = true;
     if (fieldTools) {

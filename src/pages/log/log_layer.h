@@ -174,4 +174,5 @@ class LOGLayer : public RFLayer {
     // The newest rows, for the field tools once the older ones are in.
     std::vector<TagData> newestTags;
     std::vector<TagData> olderBatch;
+    std::vector<unsigned char> olderBytes;
 };

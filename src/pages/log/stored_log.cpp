@@ -100,6 +100,11 @@ bool readInBatches(int firstRowNumber,
 bool readRange(std::size_t first, std::size_t count, int firstRowNumber,
                std::vector<TagData>& out) {
     std::vector<unsigned char> bytes;
+    return readRange(first, count, firstRowNumber, out, bytes);
+}
+
+bool readRange(std::size_t first, std::size_t count, int firstRowNumber, std::vector<TagData>& out,
+               std::vector<unsigned char>& bytes) {
     if (engine::SettingsStore::getInstance()->readDataRange(kKey, first * kRecordSize,
                                                             count * kRecordSize, bytes) !=
         engine::SettingsStore::ReadStatus::Found) {

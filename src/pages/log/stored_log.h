@@ -38,6 +38,10 @@ bool readInBatches(int firstRowNumber,
 // from the store's pieces that hold them alone; with `firstRowNumber` above
 // 0 they are numbered from it on. False when they cannot be read whole.
 bool readRange(std::size_t first, std::size_t count, int firstRowNumber, std::vector<TagData>& out);
+// The same through `bytes`, whose room (and out's) is used again: a long
+// log is read a batch a frame into the same two buffers.
+bool readRange(std::size_t first, std::size_t count, int firstRowNumber, std::vector<TagData>& out,
+               std::vector<unsigned char>& bytes);
 
 // Adds one record at the end. The cost does not depend on the log's length;
 // the stored bytes are those of reading the value, appending the record and
