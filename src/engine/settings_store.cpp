@@ -480,6 +480,9 @@ SettingsStore::ReadStatus SettingsStore::readDataInPieces(
 SettingsStore::ReadStatus SettingsStore::readDataRange(const std::string& key, std::size_t offset,
                                                        std::size_t length,
                                                        std::vector<unsigned char>& out) {
+    // The caller's room is used again: a long value is read a range at a
+    // time into one buffer. Whatever it held goes, found or not.
+    out.clear();
     Entry entry;
     const ReadStatus lookup = impl_->entryOfKind(path_, key, Kind::Bytes, entry);
     if (lookup != ReadStatus::Found) {
@@ -489,11 +492,8 @@ SettingsStore::ReadStatus SettingsStore::readDataRange(const std::string& key, s
     if (entry.number < 0 || offset > size || length > size - offset) {
         return ReadStatus::Failed;
     }
-    // The caller's room is used again: a long value is read a range at a
-    // time into one buffer.
     std::vector<unsigned char> bytes = std::move(out);
     out.clear();
-    bytes.clear();
     bytes.reserve(length);
     std::vector<unsigned char> chunk;
     const auto chunkSize = static_cast<std::uint64_t>(store::kChunkSize);

@@ -118,8 +118,8 @@ class SettingsStore {
                                 const std::function<void(const unsigned char*, std::size_t)>& take);
     // `length` bytes of the byte value from `offset` on, read from the
     // pieces that hold them alone, so that a part of a long value costs
-    // what the part costs. Failed also when the range runs past the end
-    // (`out` is then empty). The room `out` has is used again.
+    // what the part costs. Failed also when the range runs past the end.
+    // `out` is emptied first, and the room it has is used again.
     ReadStatus readDataRange(const std::string& key, std::size_t offset, std::size_t length,
                              std::vector<unsigned char>& out);
 

@@ -107,12 +107,6 @@ void RepeatMap::clear() {
     used_ = 0;
 }
 
-inline void RepeatMap::prefetch(const TagKey& key) const {
-    if (!slots_.empty()) {
-        __builtin_prefetch(&slots_[tag_key::placeOf(key.hash, slots_.size())], 1);
-    }
-}
-
 ReadMark RepeatMap::add(const TagData& tag) {
     return add(tag_key::of(tag), tag);
 }

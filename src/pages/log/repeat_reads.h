@@ -60,7 +60,6 @@ class RepeatMap {
     };
     static_assert(sizeof(Slot) == 16);
     ReadMark add(const TagKey& key, const TagData& tag);
-    void prefetch(const TagKey& key) const;
     Slot& slotFor(const TagKey& key);
     void rehash(std::size_t capacity);
     bool sameWindow(std::uint32_t first, std::uint32_t now) const;
